@@ -1,0 +1,73 @@
+#include "app/output_file.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
+  if (out.failed || count == 0) return;
+  if (!platformWrite(out.file, data, count)) out.failed = true;
+}
+
+void flush(OutputFile& out) {
+  writeThrough(out, out.buffer, out.buffered);
+  out.buffered = 0;
+}
+
+}  // namespace
+
+std::optional<OutputFile> openOutputFile(const std::string& path) {
+  platformDeleteFile(path);
+  const PlatformFile file = platformCreateOutput(path);
+  if (file.handle == kNoFile) return std::nullopt;
+  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
+  return OutputFile{file, buffer, 0, false};
+}
+
+void writeByte(OutputFile& out, std::uint32_t value) {
+  const unsigned char byte = static_cast<unsigned char>(value & 0xFF);
+  writeBlock(out, &byte, 1);
+}
+
+void writeLong(OutputFile& out, std::uint32_t value) {
+  const unsigned char bytes[4] = {
+      static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+      static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  writeBlock(out, bytes, sizeof bytes);
+}
+
+void writeText(OutputFile& out, const std::string& text) {
+  writeBlock(out, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
+  if (count == 0) return;
+  if (out.buffer == nullptr) {
+    writeThrough(out, data, count);
+    return;
+  }
+  // Only a write that leaves room in the buffer is kept back; anything that
+  // would fill it goes out at once, so a full chunk is one system write.
+  if (count < kWriteBufferSize - out.buffered) {
+    std::memcpy(out.buffer + out.buffered, data, count);
+    out.buffered += count;
+    return;
+  }
+  flush(out);
+  if (count >= kWriteBufferSize) {
+    writeThrough(out, data, count);
+  } else {
+    std::memcpy(out.buffer, data, count);
+    out.buffered = count;
+  }
+}
+
+bool closeOutputFile(OutputFile& out) {
+  if (out.buffer != nullptr) flush(out);
+  std::free(out.buffer);
+  out.buffer = nullptr;
+  const bool closed = platformClose(out.file);
+  out.file.handle = kNoFile;
+  return closed && !out.failed;
+}

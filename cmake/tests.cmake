@@ -1,0 +1,19 @@
+enable_testing()
+find_package(GTest REQUIRED)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+add_executable(brenix_unit_tests
+  app/command_line_test.cpp
+  app/output_file_test.cpp
+  app/output_paths_test.cpp
+  dpg/header_test.cpp
+  dpg/stream_copy_test.cpp
+  dpg/stream_info_test.cpp
+  tests/temp_dir.cpp)
+target_link_libraries(brenix_unit_tests PRIVATE brenix_core GTest::gtest GTest::gtest_main)
+gtest_discover_tests(brenix_unit_tests)
+
+add_test(NAME end_to_end
+  COMMAND Python3::Interpreter -m unittest -v end_to_end_test
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+set_tests_properties(end_to_end PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>")

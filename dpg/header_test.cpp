@@ -1,0 +1,138 @@
+#include "dpg/header.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <thread>
+
+#include "tests/temp_dir.h"
+
+namespace {
+
+std::string le32(std::uint32_t v) {
+  return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
+                     static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
+// A header with distinct values in every field, skipped ones included.
+std::string headerBytes(const std::string& magic) {
+  std::string h = magic + le32(1234) + "\x77\x18\x66\x55" + le32(32000) + le32(0xAAAAAAAA) +
+                  le32(0xBBBBBBBB) + le32(100) + le32(0xCCCCCCCC) + le32(200);
+  if (magic == "DPG1") h += le32(3);
+  if (magic == "DPG2") h += le32(0xDDDDDDDD) + le32(300) + le32(4);
+  return h;
+}
+
+class HeaderTest : public testing::Test {
+ protected:
+  void SetUp() override { dir_ = makeTempDir(); }
+  void TearDown() override {
+    if (file_.handle != kNoFile) platformClose(file_);
+    removeTempDir(dir_);
+  }
+  InputReader readerOver(const std::string& bytes) {
+    writeFile(dir_.path + "/in", bytes);
+    file_ = platformOpenInput(dir_.path + "/in");
+    return makeInputReader(file_);
+  }
+  TempDir dir_;
+  PlatformFile file_{kNoFile};
+};
+
+struct VariantCase {
+  const char* magic;
+  DpgVariant variant;
+  std::int32_t gopSize;
+  std::uint32_t pixelFormat;
+};
+
+TEST_F(HeaderTest, ReadsEachVariantAndStopsAfterItsHeader) {
+  const VariantCase cases[] = {
+      {"DPG0", DpgVariant::kDpg0, 0, kDpg0PixelFormat},
+      {"DPG1", DpgVariant::kDpg1, 0, 3},
+      {"DPG2", DpgVariant::kDpg2, 300, 4},
+  };
+  for (const VariantCase& c : cases) {
+    // The DPG0 reader must not take the bytes at offset 36 for a pixel format.
+    InputReader input = readerOver(headerBytes(c.magic) + "\x09" "after");
+    DpgHeader header;
+    ASSERT_TRUE(readDpgHeader(input, header)) << c.magic;
+    EXPECT_EQ(header.variant, c.variant);
+    EXPECT_EQ(header.magic, c.magic);
+    EXPECT_EQ(header.frameCount, 1234);
+    EXPECT_EQ(header.frameRate, 0x18);
+    EXPECT_EQ(header.sampleRate, 32000);
+    EXPECT_EQ(header.audioSize, 100);
+    EXPECT_EQ(header.videoSize, 200);
+    EXPECT_EQ(header.gopSize, c.gopSize);
+    EXPECT_EQ(header.pixelFormat, c.pixelFormat);
+    EXPECT_EQ(readByte(input), 0x09) << c.magic;
+    platformClose(file_);
+    file_.handle = kNoFile;
+  }
+}
+
+TEST_F(HeaderTest, AHeaderCutShortReadsAsZeroes) {
+  // Cut inside audioSize: its two present bytes stay in the low positions.
+  InputReader input = readerOver(headerBytes("DPG2").substr(0, 26));
+  DpgHeader header;
+  ASSERT_TRUE(readDpgHeader(input, header));
+  EXPECT_EQ(header.audioSize, 100);
+  EXPECT_EQ(header.videoSize, 0);
+  EXPECT_EQ(header.gopSize, 0);
+  EXPECT_EQ(header.pixelFormat, 0u);
+  EXPECT_FALSE(input.failed);
+}
+
+TEST_F(HeaderTest, RefusesOtherMagicsAndKeepsTheTextBeforeAZeroByte) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"DPG3xxxx", "DPG3"}, {"dpg0xxxx", "dpg0"}, {"", ""}, {"DP", "DP"},
+      {std::string("D\0G2xxxx", 8), "D"}, {std::string("\0PG0", 4), ""},
+      {"\xC4PG0", "\xC4PG0"},
+  };
+  for (const auto& [bytes, magic] : cases) {
+    InputReader input = readerOver(bytes);
+    DpgHeader header;
+    EXPECT_FALSE(readDpgHeader(input, header)) << magic;
+    EXPECT_EQ(header.magic, magic);
+    platformClose(file_);
+    file_.handle = kNoFile;
+  }
+}
+
+TEST_F(HeaderTest, BlocksCrossTheReadBufferAndStopAtTheEnd) {
+  std::string bytes(3 * kReadBufferSize + 10, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  InputReader input = readerOver(bytes);
+  std::string got;
+  unsigned char chunk[2 * kReadBufferSize];
+  for (std::size_t want : {3u, 4096u, 1u, 8192u, 5000u}) {
+    const std::size_t n = readBlock(input, chunk, want);
+    got.append(reinterpret_cast<char*>(chunk), n);
+  }
+  EXPECT_EQ(got, bytes);
+  EXPECT_EQ(readBlock(input, chunk, 10), 0u);
+  EXPECT_EQ(readLong(input), 0);
+  EXPECT_TRUE(input.ended);
+  EXPECT_FALSE(input.failed);
+}
+
+TEST(InputReaderPipe, ShortReadsStillFillEveryBlock) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::thread writer([fd = fds[1]] {
+    for (int i = 0; i < 100; ++i) {
+      const char piece[7] = {'a', 'b', 'c', 'd', 'e', 'f', 'g'};
+      if (write(fd, piece, sizeof piece) != 7) break;
+    }
+    close(fd);
+  });
+  InputReader input = makeInputReader(PlatformFile{fds[0]});
+  unsigned char block[600];
+  EXPECT_EQ(readBlock(input, block, 600), 600u);
+  EXPECT_EQ(readBlock(input, block, 600), 100u);
+  writer.join();
+  close(fds[0]);
+}
+
+}  // namespace
