@@ -13,7 +13,12 @@ add_executable(brenix_unit_tests
 target_link_libraries(brenix_unit_tests PRIVATE brenix_core GTest::gtest GTest::gtest_main)
 gtest_discover_tests(brenix_unit_tests)
 
+enable_language(C)
+add_library(fault_shim SHARED tests/fault_shim.c)
+target_compile_options(fault_shim PRIVATE -Wno-pedantic)
+target_link_libraries(fault_shim PRIVATE dl)
+
 add_test(NAME end_to_end
   COMMAND Python3::Interpreter -m unittest -v end_to_end_test
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-set_tests_properties(end_to_end PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>")
+set_tests_properties(end_to_end PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>;BRENIX_FAULT_SHIM=$<TARGET_FILE:fault_shim>")

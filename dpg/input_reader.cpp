@@ -5,20 +5,13 @@
 
 namespace {
 
-// Loops over short reads, so a pipe delivers as much as a file does.
-std::size_t readFromFile(InputReader& input, unsigned char* buffer, std::size_t count) {
-  std::size_t total = 0;
-  while (total < count && !input.ended && !input.failed) {
-    const std::int64_t got = platformRead(input.file, buffer + total, count - total);
-    if (got < 0) {
-      input.failed = true;
-    } else if (got == 0) {
-      input.ended = true;
-    } else {
-      total += static_cast<std::size_t>(got);
-    }
-  }
-  return total;
+// One read from the file; the end of the file and a failure are kept, and
+// nothing is read after either.
+std::size_t readOnce(InputReader& input, unsigned char* buffer, std::size_t count) {
+  const std::int64_t got = platformRead(input.file, buffer, count);
+  if (got < 0) input.failed = true;
+  if (got == 0) input.ended = true;
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
 }
 
 std::size_t takeBuffered(InputReader& input, unsigned char* buffer, std::size_t count) {
@@ -30,7 +23,7 @@ std::size_t takeBuffered(InputReader& input, unsigned char* buffer, std::size_t 
 
 void refill(InputReader& input) {
   input.start = 0;
-  input.end = readFromFile(input, input.buffer, kReadBufferSize);
+  input.end = readOnce(input, input.buffer, kReadBufferSize);
 }
 
 }  // namespace
@@ -61,9 +54,15 @@ std::int32_t readLong(InputReader& input) {
 
 std::size_t readBlock(InputReader& input, unsigned char* buffer, std::size_t count) {
   std::size_t delivered = takeBuffered(input, buffer, count);
-  const std::size_t rest = count - delivered;
-  if (rest == 0) return delivered;
-  if (rest >= kReadBufferSize) return delivered + readFromFile(input, buffer + delivered, rest);
-  refill(input);
-  return delivered + takeBuffered(input, buffer + delivered, rest);
+  // Loops over short reads, so a pipe delivers as much as a file does.
+  while (delivered < count && !input.ended && !input.failed) {
+    const std::size_t rest = count - delivered;
+    if (rest >= kReadBufferSize) {
+      delivered += readOnce(input, buffer + delivered, rest);
+    } else {
+      refill(input);
+      delivered += takeBuffered(input, buffer + delivered, rest);
+    }
+  }
+  return delivered;
 }
