@@ -5,10 +5,13 @@ import os
 import resource
 import signal
 import subprocess
+import sys
 import tempfile
 import unittest
 
-import dpgfile
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+
+import dpgfile  # noqa: E402
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 SHIM = os.environ.get("BRENIX_FAULT_SHIM", "")
@@ -82,6 +85,19 @@ class SplitterTest(unittest.TestCase):
         self.assertEqual(self.read(base + ".m1v"), video)
         self.assertEqual(self.read(base + ".gop"), gop)
         self.assertEqual(self.read(base + ".fps"), info)
+
+
+class SampleTest(SplitterTest):
+    def test_the_bundled_sample_splits_into_its_streams(self):
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "sample.dpg")
+        self.assertEqual(self.brenix(sample, self.dir + "/").stderr, "")
+        with open(sample, "rb") as f:
+            data = f.read()
+        audio, video, gop = self.read("sample.mp2"), self.read("sample.m1v"), self.read("sample.gop")
+        self.assertEqual(data[:4] + data[48:], b"DPG2" + audio + video + gop)
+        self.assertTrue(video.startswith(b"\x00\x00\x01\xb3"))  # an MPEG-1 sequence header
+        self.assertEqual(gop, dpgfile.gop_table(video))
+        self.assertEqual(self.read("sample.fps"), dpgfile.stream_info(24, 32000, 3, 48))
 
 
 class CommandLineTest(SplitterTest):

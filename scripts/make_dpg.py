@@ -1,0 +1,66 @@
+#!/usr/bin/env python3
+"""Encodes a short test clip with ffmpeg (MPEG-1 video 256x192, MP2 audio at
+32 kHz) and writes it as a DPG container.
+
+    make_dpg.py OUTPUT.dpg [--variant DPG2] [--seconds 2] [--streams DIR]
+
+With --streams the encoded streams are also kept in DIR as video.m1v,
+audio.mp2 and (DPG2) gop.bin, with the header values in info.txt."""
+
+import argparse
+import os
+import subprocess
+import tempfile
+
+import dpgfile
+
+WIDTH, HEIGHT, FPS, SAMPLE_RATE = 256, 192, 24, 32000
+PIXEL_FORMAT = 3
+
+
+def encode(workdir, seconds):
+    video = os.path.join(workdir, "video.m1v")
+    audio = os.path.join(workdir, "audio.mp2")
+    common = ["ffmpeg", "-nostdin", "-loglevel", "error", "-y"]
+    subprocess.run(common + ["-f", "lavfi", "-i", f"testsrc=size={WIDTH}x{HEIGHT}:rate={FPS}:duration={seconds}",
+                             "-c:v", "mpeg1video", "-b:v", "256k", "-g", "12", "-bf", "0",
+                             "-flags", "+bitexact", "-f", "mpeg1video", video], check=True)
+    subprocess.run(common + ["-f", "lavfi", "-i", f"sine=frequency=440:sample_rate={SAMPLE_RATE}:duration={seconds}",
+                             "-c:a", "mp2", "-b:a", "64k", "-ac", "1", "-flags", "+bitexact",
+                             "-f", "mp2", audio], check=True)
+    with open(video, "rb") as v, open(audio, "rb") as a:
+        return v.read(), a.read()
+
+
+def picture_count(video):
+    count, pos = 0, video.find(b"\x00\x00\x01\x00")
+    while pos >= 0:
+        count += 1
+        pos = video.find(b"\x00\x00\x01\x00", pos + 4)
+    return count
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("output")
+    parser.add_argument("--variant", default="DPG2", choices=["DPG0", "DPG1", "DPG2"])
+    parser.add_argument("--seconds", type=float, default=2)
+    parser.add_argument("--streams")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as workdir:
+        video, audio = encode(workdir, args.seconds)
+    gop = dpgfile.gop_table(video) if args.variant == "DPG2" else b""
+    frames = picture_count(video)
+    with open(args.output, "wb") as f:
+        f.write(dpgfile.build(args.variant, audio, video, gop, frames, FPS, SAMPLE_RATE, PIXEL_FORMAT))
+    if args.streams:
+        os.makedirs(args.streams, exist_ok=True)
+        for name, data in [("video.m1v", video), ("audio.mp2", audio), ("gop.bin", gop)]:
+            with open(os.path.join(args.streams, name), "wb") as f:
+                f.write(data)
+        with open(os.path.join(args.streams, "info.txt"), "w") as f:
+            f.write(f"frames={frames} fps={FPS} sample_rate={SAMPLE_RATE} pixel_format={PIXEL_FORMAT}\n")
+
+
+if __name__ == "__main__":
+    main()
