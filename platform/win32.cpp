@@ -1,0 +1,99 @@
+// The services on 32-bit Windows, through the ANSI Win32 calls.
+#include <windows.h>
+
+#include "app/command_line.h"
+#include "platform/platform.h"
+
+namespace {
+
+const PathRules kWindowsPathRules{'\\', 260, " \\/"};
+
+HANDLE handleOf(PlatformFile file) { return reinterpret_cast<HANDLE>(file.handle); }
+
+PlatformFile fileOf(HANDLE handle) {
+  return PlatformFile{handle == INVALID_HANDLE_VALUE ? kNoFile
+                                                     : reinterpret_cast<std::intptr_t>(handle)};
+}
+
+// A box is owned by the foreground window only when that window is ours.
+HWND messageOwner() {
+  HWND foreground = GetForegroundWindow();
+  DWORD process = 0;
+  if (foreground != nullptr) GetWindowThreadProcessId(foreground, &process);
+  return process == GetCurrentProcessId() ? foreground : nullptr;
+}
+
+bool isDriveDesignation(const std::string& path) {
+  return (path.size() == 2 || path.size() == 3) && path[1] == ':';
+}
+
+}  // namespace
+
+const PathRules& platformPathRules() { return kWindowsPathRules; }
+
+std::vector<std::string> platformParameters() {
+  std::vector<std::string> tokens = splitCommandLine(GetCommandLineA());
+  if (!tokens.empty()) tokens.erase(tokens.begin());
+  return tokens;
+}
+
+void platformShowMessage(const std::string& title, const std::string& text) {
+  MessageBoxA(messageOwner(), text.c_str(), title.c_str(), MB_OK);
+}
+
+void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+PlatformFile platformOpenInput(const std::string& path) {
+  return fileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool platformDeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+PlatformFile platformCreateOutput(const std::string& path) {
+  // Share mode read on the input keeps this open from touching it.
+  return fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
+  DWORD got = 0;
+  if (!ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
+  return got;
+}
+
+bool platformWrite(PlatformFile file, const void* data, std::size_t count) {
+  const char* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    DWORD written = 0;
+    if (!WriteFile(handleOf(file), bytes, static_cast<DWORD>(count), &written, nullptr) ||
+        written == 0) {
+      return false;
+    }
+    bytes += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool platformClose(PlatformFile file) { return CloseHandle(handleOf(file)) != 0; }
+
+bool platformMakeDirectory(const std::string& path) {
+  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
+
+std::int64_t platformProbe(const std::string& path) {
+  if (isDriveDesignation(path)) {
+    const std::string root = path.size() == 2 ? path + "\\" : path;
+    return GetDriveTypeA(root.c_str()) > 1 ? -2 : -1;
+  }
+  std::string name = path;
+  if (!name.empty() && name.back() == '\\') name.pop_back();
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(name.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return -1;
+  FindClose(search);
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return -2;
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
+                                   found.nFileSizeLow);
+}

@@ -1,0 +1,379 @@
+"""Runs the real brenix.exe under wine, headless, and checks every message box
+of a run (from wine's relay trace of user32.MessageBoxA), its exit code and
+the bytes it writes."""
+
+import os
+import re
+import resource
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import dpgfile  # noqa: E402
+
+BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
+EXE = os.path.join(BUILD, "brenix.exe")
+LAUNCHER = os.path.join(BUILD, "wine_launcher.exe")
+VERSION = os.path.join(BUILD, "wine_version.exe")
+AUDIO = bytes(range(256)) * 20 + b"tail"
+VIDEO = b"\x00\x00\x01\xb3" + bytes(i * 13 % 256 for i in range(9000))
+GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
+INFO = dpgfile.stream_info(24, 32000, 3, 9)
+USAGE_START = "Splits a DPG video file into its streams.\n\nUsage: brenix <input.dpg> [output directory]\n\nWrites"
+BOX = re.compile(r'Call user32\.MessageBoxA\(([0-9a-f]{8}),[0-9a-f]{8} ')
+PREFIX = {}
+
+
+def win(path):
+    """Returns the Windows spelling of a Unix path, through wine's Z: drive."""
+    return "Z:" + path.replace("/", "\\")
+
+
+def wine_env(**extra):
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update({"WINEPREFIX": PREFIX["path"], "WINEARCH": "win32", "WINEDEBUG": "-all", **extra})
+    return env
+
+
+def run_wine(command, **kwargs):
+    """Runs a wine command; returns its exit code, output and trace. The
+    services wine starts inherit the process's handles, so a pipe would stay
+    open after the command ends: output goes to a file, and the trace pipe
+    (not a file, which a file-size limit would cut) is drained until the
+    command has ended and nothing more is waiting."""
+    with tempfile.TemporaryFile() as out:
+        process = subprocess.Popen(as_user(command), stdout=out, stderr=subprocess.PIPE,
+                                   stdin=subprocess.DEVNULL, env=kwargs.pop("env", None) or wine_env(),
+                                   **kwargs)
+        trace = bytearray()
+        fd = process.stderr.fileno()
+        os.set_blocking(fd, False)
+        while True:
+            ended = process.poll() is not None
+            ready, _, _ = select.select([fd], [], [], 0.05)
+            chunk = os.read(fd, 1 << 16) if ready else b""
+            trace += chunk
+            if ended and not chunk:
+                break
+        process.stderr.close()
+        out.seek(0)
+        return process.returncode, out.read().decode("latin-1"), trace.decode("latin-1")
+
+
+def as_user(command):
+    # As root, wine would write through the read-only attribute.
+    if os.geteuid() == 0:
+        return ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", *command]
+    return command
+
+
+def setUpModule():
+    PREFIX["tmp"] = tempfile.TemporaryDirectory()
+    PREFIX["path"] = os.path.join(PREFIX["tmp"].name, "prefix")
+    run_wine(["wineserver", "-p"])
+    for command in (["wineboot", "-i"],
+                    ["wine", "reg", "add", "HKCU\\Software\\Wine\\Debug", "/v", "RelayInclude",
+                     "/t", "REG_SZ", "/d", "user32.MessageBoxA", "/f"]):
+        code, _, err = run_wine(command)
+        assert code == 0, err
+
+
+def tearDownModule():
+    run_wine(["wineserver", "-k"])
+    PREFIX["tmp"].cleanup()
+
+
+def parse_string(text, pos):
+    """Reads one of wine's quoted trace strings at pos; returns it and the
+    position after it (and after any ... that marks a cut)."""
+    assert text[pos] == '"', text[pos:pos + 40]
+    escapes = {"n": "\n", "r": "\r", "t": "\t", "\\": "\\", '"': '"'}
+    out, pos = [], pos + 1
+    while text[pos] != '"':
+        if text[pos] == "\\":
+            if text[pos + 1] == "x":
+                out.append(chr(int(text[pos + 2:pos + 4], 16)))
+                pos += 4
+            else:
+                out.append(escapes[text[pos + 1]])
+                pos += 2
+        else:
+            out.append(text[pos])
+            pos += 1
+    pos += 1
+    if text.startswith("...", pos):
+        pos += 3
+    return "".join(out), pos
+
+
+def message_boxes(trace):
+    """Returns (owner, title, text, flags) of every MessageBoxA call, in order."""
+    boxes = []
+    for match in BOX.finditer(trace):
+        text, pos = parse_string(trace, match.end())
+        pos = trace.index(" ", pos) + 1
+        title, pos = parse_string(trace, pos)
+        flags = trace[pos + 1:pos + 9]
+        boxes.append((match.group(1), title, text, flags))
+    return boxes
+
+
+class WineTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="brenix-wine-")
+        self.dir = self.tmp.name
+        self.addCleanup(self.tmp.cleanup)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, *names):
+        try:
+            with open(self.path(*names), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    def brenix(self, params, cwd=None, limit_file_size=None, watch=None):
+        """Starts brenix.exe with the raw command line `"EXE" params`; returns
+        its message boxes as (title, text). Checks exit code 0, that every box
+        has no owner and MB_OK only, and that the watched file is untouched."""
+        command_file = self.path(".cmdline")
+        with open(command_file, "wb") as f:
+            f.write(('"' + win(EXE) + '"' + params).encode("latin-1"))
+        before = self.snapshot(watch)
+
+        def limits():
+            if limit_file_size is not None:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
+
+        code, out, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
+                                  env=wine_env(WINEDEBUG="-all,+relay"), preexec_fn=limits)
+        os.remove(command_file)
+        self.assertEqual(out.strip(), "exit code 0")
+        self.assertEqual(code, 0)
+        self.assertEqual(self.snapshot(watch), before, "the input changed")
+        boxes = message_boxes(err)
+        for owner, _, _, flags in boxes:
+            self.assertEqual((owner, flags), ("00000000", "00000000"))
+        return [(title, text) for _, title, text, _ in boxes]
+
+    @staticmethod
+    def snapshot(path):
+        if not path or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read(), os.stat(path).st_mtime_ns
+
+    def errors(self, *texts):
+        return [("Error", t) for t in texts]
+
+    def clip(self, name="clip.dpg", magic="DPG2", **fields):
+        return self.write(name, dpgfile.build(magic, AUDIO, VIDEO, GOP, fields.pop("frame_count", 9), **fields))
+
+    def assertOutputs(self, base, audio=AUDIO, video=VIDEO, gop=GOP, info=INFO):
+        self.assertEqual(self.read(base + ".mp2"), audio)
+        self.assertEqual(self.read(base + ".m1v"), video)
+        self.assertEqual(self.read(base + ".gop"), gop)
+        self.assertEqual(self.read(base + ".fps"), info)
+
+
+class ExecutableTest(unittest.TestCase):
+    def test_pe32_gui_for_intel_386_with_system_dlls_only(self):
+        with open(EXE, "rb") as f:
+            data = f.read()
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        self.assertEqual(data[pe:pe + 4], b"PE\0\0")
+        self.assertEqual(struct.unpack_from("<H", data, pe + 4)[0], 0x14C)  # Intel 80386
+        optional = pe + 24
+        self.assertEqual(struct.unpack_from("<H", data, optional)[0], 0x10B)  # PE32
+        self.assertEqual(struct.unpack_from("<H", data, optional + 68)[0], 2)  # GUI subsystem
+        dlls = subprocess.run(["i686-w64-mingw32-objdump", "-p", EXE], capture_output=True,
+                              text=True, check=True).stdout
+        names = sorted(set(re.findall(r"DLL Name: (\S+)", dlls)))
+        self.assertEqual(sorted(n.lower() for n in names), ["kernel32.dll", "msvcrt.dll", "user32.dll"])
+
+    def test_version_record(self):
+        code, out, err = run_wine(["wine", VERSION, win(EXE)])
+        self.assertEqual(code, 0, err)
+        record = dict(line.split("=", 1) for line in out.splitlines())
+        self.assertEqual(record, {
+            "file": "1.0.0.4", "product": "1.0.0.4", "CompanyName": "Zorvane",
+            "FileDescription": "Tevanox", "FileVersion": "1.0.0.4", "InternalName": "brenix.exe",
+            "OriginalFilename": "brenix.exe", "ProductName": "Tevanox", "ProductVersion": "1.0.0.4"})
+
+
+class CommandLineTest(WineTest):
+    def test_without_an_input_path_only_the_usage_is_shown(self):
+        for params in ["", "   ", ' ""', ' "" ' + win(self.path("new")) + "\\"]:
+            with self.subTest(params):
+                boxes = self.brenix(params)
+                self.assertEqual(len(boxes), 1)
+                self.assertEqual(boxes[0][0], "Tevanox v1.004")
+                self.assertTrue(boxes[0][1].startswith(USAGE_START), boxes[0][1])
+                self.assertEqual(os.listdir(self.dir), [])
+
+    def test_a_quoted_path_with_spaces_is_one_parameter(self):
+        os.makedirs(self.path("my clips"))
+        source = self.clip("my clips/my clip.dpg")
+        self.assertEqual(self.brenix(' "' + win(source) + '"', watch=source), [])
+        self.assertOutputs("my clips/my clip")
+
+    def test_an_unquoted_path_with_spaces_splits(self):
+        os.makedirs(self.path("my clips"))
+        self.clip("my clips/clip.dpg")
+        # The first piece is the input path, which does not exist.
+        self.assertEqual(self.brenix(" " + win(self.path("my clips", "clip.dpg"))),
+                         self.errors("Cannot open input file!"))
+
+    def test_a_tab_is_part_of_the_parameter(self):
+        source = self.clip()
+        self.assertEqual(self.brenix(" " + win(source) + "\t" + win(self.path("out")) + "\\"),
+                         self.errors("Cannot open input file!"))
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_text_after_a_closing_quote_is_the_next_parameter(self):
+        source = self.clip()
+        out = win(self.path("out dir")) + "\\"
+        self.assertEqual(self.brenix(' "' + win(source) + '"' + '"' + out + '" ignored third', watch=source), [])
+        self.assertOutputs("out dir/clip")
+        self.assertEqual(self.brenix(' "' + win(source) + '"' + win(self.path("next")) + "\\"), [])
+        self.assertOutputs("next/clip")
+
+
+class OutputDirectoryTest(WineTest):
+    def test_a_drive_is_a_valid_output_directory(self):
+        drive_root = self.path("drive")
+        os.makedirs(drive_root)
+        link = os.path.join(PREFIX["path"], "dosdevices", "q:")
+        os.symlink(drive_root, link)
+        self.addCleanup(os.remove, link)
+        source = self.clip()
+        for out in ["Q:", "Q:\\"]:
+            with self.subTest(out):
+                self.assertEqual(self.brenix(" " + win(source) + " " + out, watch=source), [])
+                self.assertOutputs("drive/clip")
+                shutil.rmtree(drive_root)
+                os.makedirs(drive_root)
+        self.assertEqual(self.brenix(" " + win(source) + " R:"), self.errors("Output directory is invalid!"))
+
+    def test_trailing_backslashes(self):
+        source = self.clip()
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("a", "b")) + "\\"), [])
+        self.assertOutputs("a/b/clip")
+        # Without one, the last level is only checked; with two, the levels are
+        # made but the check still sees one backslash and finds nothing.
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("c", "d"))),
+                         self.errors("Output directory is invalid!"))
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("e", "f")) + "\\\\"),
+                         self.errors("Output directory is invalid!"))
+        self.assertTrue(os.path.isdir(self.path("c")))
+        self.assertFalse(os.path.exists(self.path("c", "d")))
+        self.assertTrue(os.path.isdir(self.path("e", "f")))
+
+    def test_a_wildcard_in_the_last_level_matches_but_names_no_file(self):
+        source = self.clip()
+        os.makedirs(self.path("outputs"))
+        self.write("zzfile", b"12")
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("outp?ts"))),
+                         self.errors("Cannot create output FPS file!", "Cannot create output audio file!",
+                                     "Cannot create output video file!", "Cannot create output GOP file!"))
+        self.assertEqual(os.listdir(self.path("outputs")), [])
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("zz*"))),
+                         self.errors("Output directory is invalid!"))
+
+    def test_names_are_cut_at_260_characters(self):
+        source = self.clip()
+        base = win(self.dir) + "\\"
+        long_level = "L" * (270 - len(base))
+        cut_level = long_level[:260 - len(base)]
+        # The cut name is created and passes the check; the outputs, under the
+        # whole name, cannot be created.
+        self.assertEqual(self.brenix(" " + win(source) + " " + base + long_level + "\\"),
+                         self.errors("Cannot create output FPS file!", "Cannot create output audio file!",
+                                     "Cannot create output video file!", "Cannot create output GOP file!"))
+        self.assertEqual(sorted(os.listdir(self.dir)), sorted([cut_level, "clip.dpg"]))
+
+    def test_no_backslash_in_the_input_path_and_no_output_directory(self):
+        self.clip()
+        for name in ["clip.dpg", "./clip.dpg"]:
+            self.assertEqual(self.brenix(" " + name, cwd=self.dir), self.errors("Output directory is invalid!"))
+
+
+class RunTest(WineTest):
+    def test_each_variant_splits_into_exact_streams(self):
+        for magic in ["DPG0", "DPG1", "DPG2"]:
+            with self.subTest(magic):
+                self.write("clip.gop", b"older")
+                source = self.clip(magic=magic, frame_rate=30, pixel_format=7, frame_count=1234)
+                self.assertEqual(self.brenix(" " + win(source), watch=source), [])
+                pixel_format = dpgfile.DPG0_PIXEL_FORMAT if magic == "DPG0" else 7
+                self.assertOutputs("clip", gop=GOP if magic == "DPG2" else b"older",
+                                   info=dpgfile.stream_info(30, 32000, pixel_format, 1234))
+
+    def test_the_bundled_sample(self):
+        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "sample.dpg")
+        self.assertEqual(self.brenix(" " + win(os.path.abspath(sample)) + " " + win(self.dir) + "\\"), [])
+        with open(sample, "rb") as f:
+            data = f.read()
+        self.assertEqual(data[48:], self.read("sample.mp2") + self.read("sample.m1v") + self.read("sample.gop"))
+
+    def test_inputs_that_cannot_be_opened(self):
+        os.makedirs(self.path("folder.dpg"))
+        for name in ["missing.dpg", "folder.dpg"]:
+            self.assertEqual(self.brenix(" " + win(self.path(name)) + " " + win(self.path("out")) + "\\"),
+                             self.errors("Cannot open input file!"))
+        self.assertFalse(os.path.exists(self.path("out")))
+
+    def test_an_unknown_magic_is_named(self):
+        for data, magic in [(b"DPG3rest", "DPG3"), (b"", ""), (b"D\x00G2", "D"), (b"\xc4PG0", "\xc4PG0")]:
+            with self.subTest(magic):
+                source = self.write("clip.dpg", data)
+                self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("levels")) + "\\"),
+                                 self.errors("Unknown input file format! (" + magic + ")"))
+                self.assertEqual(os.listdir(self.path("levels")), [])
+
+    def test_an_output_that_names_the_input_leaves_it_alone(self):
+        source = self.clip("clip.mp2")
+        data = self.read("clip.mp2")
+        self.assertEqual(self.brenix(" " + win(source), watch=source),
+                         self.errors("Cannot create output audio file!"))
+        self.assertEqual(self.read("clip.mp2"), data)
+        self.assertEqual(self.read("clip.m1v"), VIDEO)  # still starts on its own first byte
+        self.assertEqual(self.read("clip.gop"), GOP)
+
+    def test_a_read_only_output_is_kept(self):
+        source = self.clip()
+        os.chmod(self.write("clip.m1v", b"protected"), 0o444)
+        self.assertEqual(self.brenix(" " + win(source)), self.errors("Cannot create output video file!"))
+        self.assertEqual(self.read("clip.m1v"), b"protected")
+        self.assertEqual(self.read("clip.gop"), GOP)
+
+    def test_a_full_disk_names_the_short_files(self):
+        source = self.clip()
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("out")) + "\\",
+                                     limit_file_size=len(AUDIO)),
+                         self.errors("Cannot write output video file!"))
+        self.assertEqual(self.read("out", "clip.mp2"), AUDIO)
+        self.assertEqual(self.read("out", "clip.gop"), GOP)
+
+    def test_a_frame_count_with_its_top_bit_set(self):
+        source = self.clip(frame_count=0xFFFFFFFF)
+        self.assertEqual(self.brenix(" " + win(source)), [])
+        self.assertEqual(self.read("clip.fps")[9:], b"4294967295")
+
+
+if __name__ == "__main__":
+    unittest.main()
