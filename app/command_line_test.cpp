@@ -26,7 +26,8 @@ TEST(SplitCommandLine, FollowsTheWindowsRules) {
       {"b C:\\my clips\\a.dpg", {"b", "C:\\my", "clips\\a.dpg"}},
       {"b a\tb", {"b", "a\tb"}},
       {"b \"unclosed token", {"b", "unclosed token"}},
-      {"\"C:\\Program Files\\brenix.exe\" in out third", {"C:\\Program Files\\brenix.exe", "in", "out", "third"}},
+      {"\"C:\\Program Files\\brenix.exe\" in out third",
+       {"C:\\Program Files\\brenix.exe", "in", "out", "third"}},
   };
   for (const SplitCase& c : cases) {
     EXPECT_EQ(splitCommandLine(c.raw), c.tokens) << "raw: [" << c.raw << "]";

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "tests/temp_dir.h"
 
@@ -30,7 +30,9 @@ TEST_F(OutputFileTest, WritesLittleEndianValuesTextAndBlocks) {
   writeBlock(*out, block, 2);
   writeBlock(*out, block, 0);
   EXPECT_TRUE(closeOutputFile(*out));
-  EXPECT_EQ(readFile(at("out")), std::string("\x34\x01\x02\x03\x04" "42\xFF\x00", 9));
+  EXPECT_EQ(readFile(at("out")), std::string("\x34\x01\x02\x03\x04"
+                                             "42\xFF\x00",
+                                             9));
 }
 
 TEST_F(OutputFileTest, KeepsEveryByteAcrossBufferBoundaries) {
@@ -68,7 +70,8 @@ TEST_F(OutputFileTest, LeavesTheOpenInputAndReadOnlyFilesAlone) {
   ASSERT_EQ(chmod(at("readonly").c_str(), 0444), 0);
   const PlatformFile input = platformOpenInput(at("input"));
   ASSERT_NE(input.handle, kNoFile);
-  for (const std::string& path : {at("input"), dir_.path + "//./input", at("hardlink"), at("readonly")}) {
+  for (const std::string& path :
+       {at("input"), dir_.path + "//./input", at("hardlink"), at("readonly")}) {
     EXPECT_FALSE(openOutputFile(path)) << path;
   }
   EXPECT_TRUE(platformClose(input));
@@ -82,7 +85,8 @@ TEST(OutputFileFailure, ReportsAWriteThatFailsAtCloseOrMidway) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    OutputFile out{PlatformFile{fds[1]}, static_cast<unsigned char*>(std::malloc(kWriteBufferSize)), 0, false};
+    OutputFile out{PlatformFile{fds[1]}, static_cast<unsigned char*>(std::malloc(kWriteBufferSize)),
+                   0, false};
     const std::string bytes(size, 'x');
     writeBlock(out, reinterpret_cast<const unsigned char*>(bytes.data()), size);
     EXPECT_FALSE(closeOutputFile(out)) << size;

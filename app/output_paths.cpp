@@ -11,16 +11,14 @@ std::string cutToLimit(const std::string& path, const PathRules& rules) {
 
 }  // namespace
 
-OutputPaths deriveOutputPaths(const std::string& inputPath,
-                              const std::string& parameter1,
+OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& parameter1,
                               const PathRules& rules) {
   OutputPaths paths;
   paths.inputPath = inputPath;
   paths.separator = rules.separator;
   const std::size_t lastSeparator = inputPath.rfind(rules.separator);
-  paths.fileName = lastSeparator == std::string::npos
-                       ? inputPath
-                       : inputPath.substr(lastSeparator + 1);
+  paths.fileName =
+      lastSeparator == std::string::npos ? inputPath : inputPath.substr(lastSeparator + 1);
   paths.outputDir = !parameter1.empty()
                         ? parameter1
                         : inputPath.substr(0, inputPath.size() - paths.fileName.size());
@@ -33,8 +31,7 @@ std::string outputPath(const OutputPaths& paths, const std::string& extension) {
   return paths.outputDir + paths.separator + paths.baseName + extension;
 }
 
-std::vector<std::string> directoryLevels(const std::string& outputDir,
-                                         char separator) {
+std::vector<std::string> directoryLevels(const std::string& outputDir, char separator) {
   std::vector<std::string> levels;
   for (std::size_t i = 0; i < outputDir.size(); ++i) {
     if (outputDir[i] == separator) levels.push_back(outputDir.substr(0, i + 1));
@@ -44,7 +41,8 @@ std::vector<std::string> directoryLevels(const std::string& outputDir,
 
 std::string directoryName(const std::string& path, const PathRules& rules) {
   std::string name = cutToLimit(path, rules);
-  while (!name.empty() && std::string_view(rules.trailingTrim).find(name.back()) != std::string_view::npos) {
+  while (!name.empty() &&
+         std::string_view(rules.trailingTrim).find(name.back()) != std::string_view::npos) {
     name.pop_back();
   }
   return name;

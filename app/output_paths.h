@@ -16,16 +16,14 @@ struct OutputPaths {
 };
 
 // Returns the paths derived from the input path and parameter 1.
-OutputPaths deriveOutputPaths(const std::string& inputPath,
-                              const std::string& parameter1,
+OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& parameter1,
                               const PathRules& rules);
 
 // Returns outputDir, one separator, baseName and extension, joined as they are.
 std::string outputPath(const OutputPaths& paths, const std::string& extension);
 
 // Returns every prefix of outputDir that ends in a separator, shortest first.
-std::vector<std::string> directoryLevels(const std::string& outputDir,
-                                         char separator);
+std::vector<std::string> directoryLevels(const std::string& outputDir, char separator);
 
 // Returns path cut to the platform's length limit, trailing separators (and
 // whatever else the platform trims) removed.

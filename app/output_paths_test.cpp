@@ -24,15 +24,19 @@ struct DeriveCase {
 
 TEST(DeriveOutputPaths, CutsAtTheSeparatorAndDropsFourCharacters) {
   const DeriveCase cases[] = {
-      {&kWindowsRules, "C:\\clips\\movie.dpg", "", "movie.dpg", "movie", "C:\\clips\\", "C:\\clips\\\\movie.mp2"},
-      {&kWindowsRules, "C:\\clips\\movie.dpg", "D:\\out\\new", "movie.dpg", "movie", "D:\\out\\new", "D:\\out\\new\\movie.mp2"},
+      {&kWindowsRules, "C:\\clips\\movie.dpg", "", "movie.dpg", "movie", "C:\\clips\\",
+       "C:\\clips\\\\movie.mp2"},
+      {&kWindowsRules, "C:\\clips\\movie.dpg", "D:\\out\\new", "movie.dpg", "movie", "D:\\out\\new",
+       "D:\\out\\new\\movie.mp2"},
       {&kWindowsRules, "movie.dpg", "", "movie.dpg", "movie", "", "\\movie.mp2"},
-      {&kWindowsRules, "C:/clips/movie.dpg", "", "C:/clips/movie.dpg", "C:/clips/movie", "", "\\C:/clips/movie.mp2"},
+      {&kWindowsRules, "C:/clips/movie.dpg", "", "C:/clips/movie.dpg", "C:/clips/movie", "",
+       "\\C:/clips/movie.mp2"},
       {&kWindowsRules, "C:\\clips\\movie", "", "movie", "m", "C:\\clips\\", "C:\\clips\\\\m.mp2"},
       {&kWindowsRules, "C:\\clips\\.dpg", "", ".dpg", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
       {&kWindowsRules, "C:\\clips\\", "", "", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
       {&kPosixRules, "/clips/movie.dpg", "", "movie.dpg", "movie", "/clips/", "/clips//movie.mp2"},
-      {&kPosixRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", "", "/clips\\movie.mp2"},
+      {&kPosixRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", "",
+       "/clips\\movie.mp2"},
       {&kPosixRules, "a.b.c.dpg", "out", "a.b.c.dpg", "a.b.c", "out", "out/a.b.c.mp2"},
   };
   for (const DeriveCase& c : cases) {

@@ -22,3 +22,14 @@ add_test(NAME end_to_end
   COMMAND Python3::Interpreter -m unittest -v end_to_end_test
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 set_tests_properties(end_to_end PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>;BRENIX_FAULT_SHIM=$<TARGET_FILE:fault_shim>")
+
+# A memcheck run of the real program on the bundled sample (not under the
+# sanitizers, whose runtime valgrind cannot host).
+find_program(VALGRIND valgrind)
+if(VALGRIND AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  add_test(NAME valgrind_sample
+    COMMAND ${VALGRIND} --error-exitcode=99 --leak-check=full
+            --errors-for-leak-kinds=definite,possible
+            $<TARGET_FILE:brenix> ${CMAKE_CURRENT_SOURCE_DIR}/examples/sample.dpg
+            ${CMAKE_CURRENT_BINARY_DIR}/valgrind-sample/)
+endif()

@@ -14,10 +14,14 @@ std::string readMagic(InputReader& input) {
 }
 
 bool variantOf(const std::string& magic, DpgVariant& variant) {
-  if (magic == "DPG0") variant = DpgVariant::kDpg0;
-  else if (magic == "DPG1") variant = DpgVariant::kDpg1;
-  else if (magic == "DPG2") variant = DpgVariant::kDpg2;
-  else return false;
+  if (magic == "DPG0")
+    variant = DpgVariant::kDpg0;
+  else if (magic == "DPG1")
+    variant = DpgVariant::kDpg1;
+  else if (magic == "DPG2")
+    variant = DpgVariant::kDpg2;
+  else
+    return false;
   return true;
 }
 

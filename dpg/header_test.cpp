@@ -10,8 +10,8 @@
 namespace {
 
 std::string le32(std::uint32_t v) {
-  return std::string{static_cast<char>(v), static_cast<char>(v >> 8),
-                     static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                     static_cast<char>(v >> 24)};
 }
 
 // A header with distinct values in every field, skipped ones included.
@@ -54,7 +54,9 @@ TEST_F(HeaderTest, ReadsEachVariantAndStopsAfterItsHeader) {
   };
   for (const VariantCase& c : cases) {
     // The DPG0 reader must not take the bytes at offset 36 for a pixel format.
-    InputReader input = readerOver(headerBytes(c.magic) + "\x09" "after");
+    InputReader input = readerOver(headerBytes(c.magic) +
+                                   "\x09"
+                                   "after");
     DpgHeader header;
     ASSERT_TRUE(readDpgHeader(input, header)) << c.magic;
     EXPECT_EQ(header.variant, c.variant);
@@ -86,8 +88,12 @@ TEST_F(HeaderTest, AHeaderCutShortReadsAsZeroes) {
 
 TEST_F(HeaderTest, RefusesOtherMagicsAndKeepsTheTextBeforeAZeroByte) {
   const std::pair<std::string, std::string> cases[] = {
-      {"DPG3xxxx", "DPG3"}, {"dpg0xxxx", "dpg0"}, {"", ""}, {"DP", "DP"},
-      {std::string("D\0G2xxxx", 8), "D"}, {std::string("\0PG0", 4), ""},
+      {"DPG3xxxx", "DPG3"},
+      {"dpg0xxxx", "dpg0"},
+      {"", ""},
+      {"DP", "DP"},
+      {std::string("D\0G2xxxx", 8), "D"},
+      {std::string("\0PG0", 4), ""},
       {"\xC4PG0", "\xC4PG0"},
   };
   for (const auto& [bytes, magic] : cases) {

@@ -15,8 +15,7 @@ namespace {
 // Moves length bytes from input to out (or nowhere when out is null), one
 // chunk at a time; stops early at the end of the input. The position is
 // 64-bit so that no length up to 2^31-1 can wrap it.
-void pumpStream(InputReader& input, unsigned char* buffer, std::int32_t length,
-                OutputFile* out) {
+void pumpStream(InputReader& input, unsigned char* buffer, std::int32_t length, OutputFile* out) {
   constexpr std::int64_t kChunk = kCopyChunkSize;
   for (std::int64_t pos = 0; pos < length; pos += kChunk) {
     const auto wanted = static_cast<std::size_t>(std::min(kChunk, length - pos));

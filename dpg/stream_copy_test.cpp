@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 
 #include "tests/temp_dir.h"
 
@@ -53,9 +53,8 @@ TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
     std::size_t copied;
   };
   const Case cases[] = {
-      {0, 100, 0},           {4096, 9000, 4096},  {4097, 9000, 4097},
-      {1, 1, 1},             {-1, 100, 0},        {INT32_MIN, 100, 0},
-      {INT32_MAX, 10000, 10000}, {5000, 4999, 4999},
+      {0, 100, 0},  {4096, 9000, 4096},  {4097, 9000, 4097},        {1, 1, 1},
+      {-1, 100, 0}, {INT32_MIN, 100, 0}, {INT32_MAX, 10000, 10000}, {5000, 4999, 4999},
   };
   for (const Case& c : cases) {
     const std::string input = pattern(c.inputSize);

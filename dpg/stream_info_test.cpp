@@ -8,8 +8,13 @@ namespace {
 
 TEST(FrameCountText, IsUnsignedDecimalWithoutPadding) {
   const std::pair<std::int32_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {10, "10"}, {1234, "1234"}, {INT32_MAX, "2147483647"},
-      {-1, "4294967295"}, {INT32_MIN, "2147483648"},
+      {0, "0"},
+      {7, "7"},
+      {10, "10"},
+      {1234, "1234"},
+      {INT32_MAX, "2147483647"},
+      {-1, "4294967295"},
+      {INT32_MIN, "2147483648"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(frameCountText(value), text) << value;
 }
@@ -25,8 +30,9 @@ TEST(WriteStreamInfo, LaysOutRateSampleRatePixelFormatAndCount) {
   header.pixelFormat = kDpg0PixelFormat;
   header.frameCount = 1234;
   writeStreamInfo(header, paths);
-  EXPECT_EQ(readFile(outputPath(paths, ".fps")),
-            std::string("\x18\x00\x7D\x00\x00\x00\x00\x03\x00" "1234", 13));
+  EXPECT_EQ(readFile(outputPath(paths, ".fps")), std::string("\x18\x00\x7D\x00\x00\x00\x00\x03\x00"
+                                                             "1234",
+                                                             13));
   removeTempDir(dir);
 }
 

@@ -11,7 +11,7 @@
 // How the platform spells paths. The core cuts, joins and trims paths by
 // these rules only.
 struct PathRules {
-  char separator;           // the one character that separates path levels
+  char separator;             // the one character that separates path levels
   std::size_t maxPathLength;  // longest name passed to the system; 0: no cut
   const char* trailingTrim;   // characters stripped from the end of a directory name
 };

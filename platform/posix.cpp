@@ -107,9 +107,7 @@ bool platformClose(PlatformFile file) {
   return close(fdOf(file)) == 0;
 }
 
-bool platformMakeDirectory(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0;
-}
+bool platformMakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
 std::int64_t platformProbe(const std::string& path) {
   struct stat info;

@@ -44,16 +44,16 @@ void platformShowMessage(const std::string& title, const std::string& text) {
 void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 PlatformFile platformOpenInput(const std::string& path) {
-  return fileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return fileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 bool platformDeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
 PlatformFile platformCreateOutput(const std::string& path) {
   // Share mode read on the input keeps this open from touching it.
-  return fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                            nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {

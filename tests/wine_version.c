@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <windows.h>
 
-static const char* const kKeys[] = {"CompanyName", "FileDescription", "FileVersion",
-                                    "InternalName", "OriginalFilename", "ProductName",
-                                    "ProductVersion", "E-mail", "Web"};
+static const char* const kKeys[] = {"CompanyName",    "FileDescription",  "FileVersion",
+                                    "InternalName",   "OriginalFilename", "ProductName",
+                                    "ProductVersion", "E-mail",           "Web"};
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   VS_FIXEDFILEINFO* fixed = NULL;
   UINT length = 0;
   if (VerQueryValueA(record, "\\", (void**)&fixed, &length) && fixed) {
-    printf("file=%u.%u.%u.%u\n", (unsigned)HIWORD(fixed->dwFileVersionMS), (unsigned)LOWORD(fixed->dwFileVersionMS),
-           (unsigned)HIWORD(fixed->dwFileVersionLS), (unsigned)LOWORD(fixed->dwFileVersionLS));
+    printf("file=%u.%u.%u.%u\n", (unsigned)HIWORD(fixed->dwFileVersionMS),
+           (unsigned)LOWORD(fixed->dwFileVersionMS), (unsigned)HIWORD(fixed->dwFileVersionLS),
+           (unsigned)LOWORD(fixed->dwFileVersionLS));
     printf("product=%u.%u.%u.%u\n", (unsigned)HIWORD(fixed->dwProductVersionMS),
            (unsigned)LOWORD(fixed->dwProductVersionMS), (unsigned)HIWORD(fixed->dwProductVersionLS),
            (unsigned)LOWORD(fixed->dwProductVersionLS));
