@@ -23,6 +23,11 @@ add_test(NAME end_to_end
   WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 set_tests_properties(end_to_end PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>;BRENIX_FAULT_SHIM=$<TARGET_FILE:fault_shim>")
 
+add_test(NAME real_media
+  COMMAND Python3::Interpreter -m unittest -v real_media_test
+  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+set_tests_properties(real_media PROPERTIES ENVIRONMENT "BRENIX=$<TARGET_FILE:brenix>")
+
 # A memcheck run of the real program on the bundled sample (not under the
 # sanitizers, whose runtime valgrind cannot host).
 find_program(VALGRIND valgrind)

@@ -40,6 +40,19 @@ def picture_count(video):
     return count
 
 
+def make_clip(path, variant="DPG2", seconds=2):
+    """Encodes a clip, writes it to path as variant and returns what went in:
+    the video, audio and GOP table bytes and the header values."""
+    with tempfile.TemporaryDirectory() as workdir:
+        video, audio = encode(workdir, seconds)
+    gop = dpgfile.gop_table(video) if variant == "DPG2" else b""
+    frames = picture_count(video)
+    with open(path, "wb") as f:
+        f.write(dpgfile.build(variant, audio, video, gop, frames, FPS, SAMPLE_RATE, PIXEL_FORMAT))
+    return {"video": video, "audio": audio, "gop": gop, "frames": frames, "fps": FPS,
+            "sample_rate": SAMPLE_RATE, "pixel_format": PIXEL_FORMAT}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
@@ -47,19 +60,14 @@ def main():
     parser.add_argument("--seconds", type=float, default=2)
     parser.add_argument("--streams")
     args = parser.parse_args()
-    with tempfile.TemporaryDirectory() as workdir:
-        video, audio = encode(workdir, args.seconds)
-    gop = dpgfile.gop_table(video) if args.variant == "DPG2" else b""
-    frames = picture_count(video)
-    with open(args.output, "wb") as f:
-        f.write(dpgfile.build(args.variant, audio, video, gop, frames, FPS, SAMPLE_RATE, PIXEL_FORMAT))
+    clip = make_clip(args.output, args.variant, args.seconds)
     if args.streams:
         os.makedirs(args.streams, exist_ok=True)
-        for name, data in [("video.m1v", video), ("audio.mp2", audio), ("gop.bin", gop)]:
+        for name, key in [("video.m1v", "video"), ("audio.mp2", "audio"), ("gop.bin", "gop")]:
             with open(os.path.join(args.streams, name), "wb") as f:
-                f.write(data)
+                f.write(clip[key])
         with open(os.path.join(args.streams, "info.txt"), "w") as f:
-            f.write(f"frames={frames} fps={FPS} sample_rate={SAMPLE_RATE} pixel_format={PIXEL_FORMAT}\n")
+            f.write("frames={frames} fps={fps} sample_rate={sample_rate} pixel_format={pixel_format}\n".format(**clip))
 
 
 if __name__ == "__main__":

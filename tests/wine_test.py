@@ -16,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
 import dpgfile  # noqa: E402
+from real_media_test import RealMediaCase  # noqa: E402
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
 EXE = os.path.join(BUILD, "brenix.exe")
@@ -373,6 +374,14 @@ class RunTest(WineTest):
         source = self.clip(frame_count=0xFFFFFFFF)
         self.assertEqual(self.brenix(" " + win(source)), [])
         self.assertEqual(self.read("clip.fps")[9:], b"4294967295")
+
+
+
+@unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe"), "ffmpeg is not installed")
+class RealMediaTest(WineTest, RealMediaCase):
+    def test_real_clips_split_into_their_encoded_streams(self):
+        self.check_variants(lambda source, out: self.brenix(" " + win(source) + " " + win(out) + "\\",
+                                                            watch=source))
 
 
 if __name__ == "__main__":
