@@ -38,7 +38,9 @@ def win(path):
 
 def wine_env(**extra):
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    env.update({"WINEPREFIX": PREFIX["path"], "WINEARCH": "win32", "WINEDEBUG": "-all", **extra})
+    # No Mono or Gecko: the prefix needs neither, and asking for them only slows its creation.
+    env.update({"WINEPREFIX": PREFIX["path"], "WINEARCH": "win32", "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree=;mshtml=", **extra})
     return env
 
 
