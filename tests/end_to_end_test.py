@@ -2,22 +2,14 @@
 the output bytes, what it says on standard error and its exit code."""
 
 import os
-import resource
-import signal
 import subprocess
-import sys
-import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-
-import dpgfile  # noqa: E402
+from splitter_case import AUDIO, GOP, VIDEO, SplitterCase, file_size_limit  # first: it finds scripts/
+import dpgfile
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 SHIM = os.environ.get("BRENIX_FAULT_SHIM", "")
-AUDIO = bytes(range(256)) * 20 + b"tail"  # 5124 bytes: more than one chunk
-VIDEO = b"\x00\x00\x01\xb3" + bytes(i * 13 % 256 for i in range(9000))
-GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
 USAGE = ("Tevanox v1.004: Splits a DPG video file into its streams.\n\n"
          "Usage: brenix <input.dpg> [output directory]\n\n")
 
@@ -33,58 +25,20 @@ class Run:
         self.stderr = result.stderr.decode("latin-1")
 
 
-class SplitterTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.dir = self.tmp.name
-        self.addCleanup(self.tmp.cleanup)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, *names):
-        try:
-            with open(self.path(*names), "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
+class SplitterTest(SplitterCase):
     def brenix(self, *args, env=None, cwd=None, limit_file_size=None):
         """Runs brenix; checks exit code 0, an empty standard output and that
         the input (args[0], when it is a file) is untouched."""
         source = os.path.join(cwd or "", args[0]) if args else ""
         before = self.snapshot(source)
-
-        def limits():
-            if limit_file_size is not None:
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
-
         result = subprocess.run([BRENIX, *args], capture_output=True, cwd=cwd, timeout=60,
-                                env={**os.environ, **(env or {})}, preexec_fn=limits)
+                                env={**os.environ, **(env or {})},
+                                preexec_fn=file_size_limit(limit_file_size))
         run = Run(result)
         self.assertEqual(run.code, 0)
         self.assertEqual(run.stdout, b"")
         self.assertEqual(self.snapshot(source), before, "the input changed")
         return run
-
-    @staticmethod
-    def snapshot(path):
-        if not os.path.isfile(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read(), os.stat(path).st_mtime_ns
-
-    def assertOutputs(self, base, audio, video, gop, info):
-        self.assertEqual(self.read(base + ".mp2"), audio)
-        self.assertEqual(self.read(base + ".m1v"), video)
-        self.assertEqual(self.read(base + ".gop"), gop)
-        self.assertEqual(self.read(base + ".fps"), info)
 
 
 class SampleTest(SplitterTest):

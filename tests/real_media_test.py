@@ -6,13 +6,12 @@ import json
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import dpgfile  # noqa: E402
-import make_dpg  # noqa: E402
+import splitter_case  # noqa: F401  (first: it finds scripts/)
+import dpgfile
+import make_dpg
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 

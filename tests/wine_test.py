@@ -4,28 +4,21 @@ the bytes it writes."""
 
 import os
 import re
-import resource
 import select
 import shutil
-import signal
 import struct
 import subprocess
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import dpgfile  # noqa: E402
-from real_media_test import RealMediaCase  # noqa: E402
+from splitter_case import AUDIO, GOP, VIDEO, SplitterCase, file_size_limit  # first: it finds scripts/
+import dpgfile
+from real_media_test import RealMediaCase
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
 EXE = os.path.join(BUILD, "brenix.exe")
 LAUNCHER = os.path.join(BUILD, "wine_launcher.exe")
 VERSION = os.path.join(BUILD, "wine_version.exe")
-AUDIO = bytes(range(256)) * 20 + b"tail"
-VIDEO = b"\x00\x00\x01\xb3" + bytes(i * 13 % 256 for i in range(9000))
-GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
-INFO = dpgfile.stream_info(24, 32000, 3, 9)
 USAGE_START = "Splits a DPG video file into its streams.\n\nUsage: brenix <input.dpg> [output directory]\n\nWrites"
 BOX = re.compile(r'Call user32\.MessageBoxA\(([0-9a-f]{8}),[0-9a-f]{8} ')
 PREFIX = {}
@@ -127,27 +120,7 @@ def message_boxes(trace):
     return boxes
 
 
-class WineTest(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory(prefix="brenix-wine-")
-        self.dir = self.tmp.name
-        self.addCleanup(self.tmp.cleanup)
-
-    def path(self, *names):
-        return os.path.join(self.dir, *names)
-
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, *names):
-        try:
-            with open(self.path(*names), "rb") as f:
-                return f.read()
-        except OSError:
-            return None
-
+class WineTest(SplitterCase):
     def brenix(self, params, cwd=None, limit_file_size=None, watch=None):
         """Starts brenix.exe with the raw command line `"EXE" params`; returns
         its message boxes as (title, text). Checks exit code 0, that every box
@@ -156,14 +129,9 @@ class WineTest(unittest.TestCase):
         with open(command_file, "wb") as f:
             f.write(('"' + win(EXE) + '"' + params).encode("latin-1"))
         before = self.snapshot(watch)
-
-        def limits():
-            if limit_file_size is not None:
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-                resource.setrlimit(resource.RLIMIT_FSIZE, (limit_file_size, limit_file_size))
-
         code, out, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
-                                  env=wine_env(WINEDEBUG="-all,+relay"), preexec_fn=limits)
+                                  env=wine_env(WINEDEBUG="-all,+relay"),
+                                  preexec_fn=file_size_limit(limit_file_size))
         os.remove(command_file)
         self.assertEqual(out.strip(), "exit code 0")
         self.assertEqual(code, 0)
@@ -173,24 +141,11 @@ class WineTest(unittest.TestCase):
             self.assertEqual((owner, flags), ("00000000", "00000000"))
         return [(title, text) for _, title, text, _ in boxes]
 
-    @staticmethod
-    def snapshot(path):
-        if not path or not os.path.isfile(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read(), os.stat(path).st_mtime_ns
-
     def errors(self, *texts):
         return [("Error", t) for t in texts]
 
     def clip(self, name="clip.dpg", magic="DPG2", **fields):
         return self.write(name, dpgfile.build(magic, AUDIO, VIDEO, GOP, fields.pop("frame_count", 9), **fields))
-
-    def assertOutputs(self, base, audio=AUDIO, video=VIDEO, gop=GOP, info=INFO):
-        self.assertEqual(self.read(base + ".mp2"), audio)
-        self.assertEqual(self.read(base + ".m1v"), video)
-        self.assertEqual(self.read(base + ".gop"), gop)
-        self.assertEqual(self.read(base + ".fps"), info)
 
 
 class ExecutableTest(unittest.TestCase):

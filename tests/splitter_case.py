@@ -1,0 +1,63 @@
+"""What the suites that run the real program share: the stream fixtures and a
+test case with a scratch directory of its own."""
+
+import os
+import resource
+import signal
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+import dpgfile  # noqa: E402
+
+AUDIO = bytes(range(256)) * 20 + b"tail"  # 5124 bytes: more than one chunk
+VIDEO = b"\x00\x00\x01\xb3" + bytes(i * 13 % 256 for i in range(9000))
+GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
+INFO = dpgfile.stream_info(24, 32000, 3, 9)  # what build()'s defaults give with frame_count 9
+
+
+def file_size_limit(limit):
+    """Returns a preexec_fn that limits the size of every file the child
+    writes, so a write past it fails as on a full disk."""
+    def apply():
+        if limit is not None:
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+class SplitterCase(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory(prefix="brenix-")
+        self.dir = self.tmp.name
+        self.addCleanup(self.tmp.cleanup)
+
+    def path(self, *names):
+        return os.path.join(self.dir, *names)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, *names):
+        try:
+            with open(self.path(*names), "rb") as f:
+                return f.read()
+        except OSError:
+            return None
+
+    @staticmethod
+    def snapshot(path):
+        """Returns a file's bytes and modification time, to show it unchanged."""
+        if not path or not os.path.isfile(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read(), os.stat(path).st_mtime_ns
+
+    def assertOutputs(self, base, audio=AUDIO, video=VIDEO, gop=GOP, info=INFO):
+        self.assertEqual(self.read(base + ".mp2"), audio)
+        self.assertEqual(self.read(base + ".m1v"), video)
+        self.assertEqual(self.read(base + ".gop"), gop)
+        self.assertEqual(self.read(base + ".fps"), info)
