@@ -9,9 +9,6 @@
 
 namespace {
 
-const PathRules kWindowsRules{'\\', 260, " \\/"};
-const PathRules kPosixRules{'/', 0, "/"};
-
 struct DeriveCase {
   const PathRules* rules;
   const char* inputPath;
@@ -24,20 +21,22 @@ struct DeriveCase {
 
 TEST(DeriveOutputPaths, CutsAtTheSeparatorAndDropsFourCharacters) {
   const DeriveCase cases[] = {
-      {&kWindowsRules, "C:\\clips\\movie.dpg", "", "movie.dpg", "movie", "C:\\clips\\",
+      {&kWindowsPathRules, "C:\\clips\\movie.dpg", "", "movie.dpg", "movie", "C:\\clips\\",
        "C:\\clips\\\\movie.mp2"},
-      {&kWindowsRules, "C:\\clips\\movie.dpg", "D:\\out\\new", "movie.dpg", "movie", "D:\\out\\new",
-       "D:\\out\\new\\movie.mp2"},
-      {&kWindowsRules, "movie.dpg", "", "movie.dpg", "movie", "", "\\movie.mp2"},
-      {&kWindowsRules, "C:/clips/movie.dpg", "", "C:/clips/movie.dpg", "C:/clips/movie", "",
+      {&kWindowsPathRules, "C:\\clips\\movie.dpg", "D:\\out\\new", "movie.dpg", "movie",
+       "D:\\out\\new", "D:\\out\\new\\movie.mp2"},
+      {&kWindowsPathRules, "movie.dpg", "", "movie.dpg", "movie", "", "\\movie.mp2"},
+      {&kWindowsPathRules, "C:/clips/movie.dpg", "", "C:/clips/movie.dpg", "C:/clips/movie", "",
        "\\C:/clips/movie.mp2"},
-      {&kWindowsRules, "C:\\clips\\movie", "", "movie", "m", "C:\\clips\\", "C:\\clips\\\\m.mp2"},
-      {&kWindowsRules, "C:\\clips\\.dpg", "", ".dpg", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
-      {&kWindowsRules, "C:\\clips\\", "", "", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
-      {&kPosixRules, "/clips/movie.dpg", "", "movie.dpg", "movie", "/clips/", "/clips//movie.mp2"},
-      {&kPosixRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", "",
+      {&kWindowsPathRules, "C:\\clips\\movie", "", "movie", "m", "C:\\clips\\",
+       "C:\\clips\\\\m.mp2"},
+      {&kWindowsPathRules, "C:\\clips\\.dpg", "", ".dpg", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
+      {&kWindowsPathRules, "C:\\clips\\", "", "", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
+      {&kPosixPathRules, "/clips/movie.dpg", "", "movie.dpg", "movie", "/clips/",
+       "/clips//movie.mp2"},
+      {&kPosixPathRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", "",
        "/clips\\movie.mp2"},
-      {&kPosixRules, "a.b.c.dpg", "out", "a.b.c.dpg", "a.b.c", "out", "out/a.b.c.mp2"},
+      {&kPosixPathRules, "a.b.c.dpg", "out", "a.b.c.dpg", "a.b.c", "out", "out/a.b.c.mp2"},
   };
   for (const DeriveCase& c : cases) {
     const OutputPaths paths = deriveOutputPaths(c.inputPath, c.parameter1, *c.rules);
@@ -66,13 +65,13 @@ std::vector<std::string> requestedDirectories(const std::string& outputDir,
 
 TEST(DirectoryLevels, OnlyLevelsFollowedByASeparatorAreCreated) {
   const LevelsCase cases[] = {
-      {&kWindowsRules, "C:\\clips\\", {"C:", "C:\\clips"}},
-      {&kWindowsRules, "D:\\out\\new", {"D:", "D:\\out"}},
-      {&kWindowsRules, "D:\\out\\new\\\\", {"D:", "D:\\out", "D:\\out\\new", "D:\\out\\new"}},
-      {&kWindowsRules, "D:\\my dir \\x/\\", {"D:", "D:\\my dir", "D:\\my dir \\x"}},
-      {&kWindowsRules, "", {}},
-      {&kPosixRules, "/tmp/a b /c/", {"", "/tmp", "/tmp/a b ", "/tmp/a b /c"}},
-      {&kPosixRules, "out\\x/", {"out\\x"}},
+      {&kWindowsPathRules, "C:\\clips\\", {"C:", "C:\\clips"}},
+      {&kWindowsPathRules, "D:\\out\\new", {"D:", "D:\\out"}},
+      {&kWindowsPathRules, "D:\\out\\new\\\\", {"D:", "D:\\out", "D:\\out\\new", "D:\\out\\new"}},
+      {&kWindowsPathRules, "D:\\my dir \\x/\\", {"D:", "D:\\my dir", "D:\\my dir \\x"}},
+      {&kWindowsPathRules, "", {}},
+      {&kPosixPathRules, "/tmp/a b /c/", {"", "/tmp", "/tmp/a b ", "/tmp/a b /c"}},
+      {&kPosixPathRules, "out\\x/", {"out\\x"}},
   };
   for (const LevelsCase& c : cases) {
     EXPECT_EQ(requestedDirectories(c.outputDir, *c.rules), c.directories) << c.outputDir;
@@ -81,8 +80,8 @@ TEST(DirectoryLevels, OnlyLevelsFollowedByASeparatorAreCreated) {
 
 TEST(DirectoryName, CutsWindowsNamesAt260Characters) {
   const std::string longName = "C:\\" + std::string(256, 'a') + "\\bbbb";
-  EXPECT_EQ(directoryName(longName, kWindowsRules), longName.substr(0, 259));
-  EXPECT_EQ(directoryName(longName, kPosixRules), longName);
+  EXPECT_EQ(directoryName(longName, kWindowsPathRules), longName.substr(0, 259));
+  EXPECT_EQ(directoryName(longName, kPosixPathRules), longName);
 }
 
 class OnDisk : public testing::Test {
@@ -95,27 +94,27 @@ class OnDisk : public testing::Test {
 TEST_F(OnDisk, ProbeTellsDirectoriesFromFilesAndMissingNames) {
   writeFile(dir_.path + "/seven", "1234567");
   ASSERT_EQ(symlink(dir_.path.c_str(), (dir_.path + "/link").c_str()), 0);
-  EXPECT_EQ(probePath("", kPosixRules), -1);
-  EXPECT_EQ(probePath(dir_.path, kPosixRules), -2);
-  EXPECT_EQ(probePath(dir_.path + "/", kPosixRules), -2);
-  EXPECT_EQ(probePath(dir_.path + "/link", kPosixRules), -2);
-  EXPECT_EQ(probePath(dir_.path + "/seven", kPosixRules), 7);
-  EXPECT_EQ(probePath(dir_.path + "/missing", kPosixRules), -1);
+  EXPECT_EQ(probePath("", kPosixPathRules), -1);
+  EXPECT_EQ(probePath(dir_.path, kPosixPathRules), -2);
+  EXPECT_EQ(probePath(dir_.path + "/", kPosixPathRules), -2);
+  EXPECT_EQ(probePath(dir_.path + "/link", kPosixPathRules), -2);
+  EXPECT_EQ(probePath(dir_.path + "/seven", kPosixPathRules), 7);
+  EXPECT_EQ(probePath(dir_.path + "/missing", kPosixPathRules), -1);
 }
 
 TEST_F(OnDisk, PrepareCreatesMissingLevelsAndChecksTheLast) {
-  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/a/b/", kPosixRules));
-  EXPECT_EQ(probePath(dir_.path + "/a/b", kPosixRules), -2);
+  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/a/b/", kPosixPathRules));
+  EXPECT_EQ(probePath(dir_.path + "/a/b", kPosixPathRules), -2);
 
   // Without a trailing separator the last level is checked, never created.
-  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/c/d", kPosixRules));
-  EXPECT_EQ(probePath(dir_.path + "/c", kPosixRules), -2);
-  EXPECT_EQ(probePath(dir_.path + "/c/d", kPosixRules), -1);
-  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/c", kPosixRules));
+  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/c/d", kPosixPathRules));
+  EXPECT_EQ(probePath(dir_.path + "/c", kPosixPathRules), -2);
+  EXPECT_EQ(probePath(dir_.path + "/c/d", kPosixPathRules), -1);
+  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/c", kPosixPathRules));
 
   writeFile(dir_.path + "/file", "x");
-  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/file", kPosixRules));
-  EXPECT_FALSE(prepareOutputDirectory("", kPosixRules));
+  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/file", kPosixPathRules));
+  EXPECT_FALSE(prepareOutputDirectory("", kPosixPathRules));
 }
 
 }  // namespace

@@ -9,13 +9,11 @@
 
 namespace {
 
-const PathRules kPosixRules{'/', 0, "/"};
-
 class StreamCopyTest : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = makeTempDir();
-    paths_ = deriveOutputPaths(dir_.path + "/clip.dpg", "", kPosixRules);
+    paths_ = deriveOutputPaths(dir_.path + "/clip.dpg", "", kPosixPathRules);
     buffer_ = allocateCopyBuffer();
   }
   void TearDown() override {

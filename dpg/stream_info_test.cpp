@@ -21,7 +21,7 @@ TEST(FrameCountText, IsUnsignedDecimalWithoutPadding) {
 
 TEST(WriteStreamInfo, LaysOutRateSampleRatePixelFormatAndCount) {
   const TempDir dir = makeTempDir();
-  const OutputPaths paths = deriveOutputPaths(dir.path + "/clip.dpg", "", PathRules{'/', 0, "/"});
+  const OutputPaths paths = deriveOutputPaths(dir.path + "/clip.dpg", "", kPosixPathRules);
   writeFile(outputPath(paths, ".fps"), "an older and much longer stream-info file");
   DpgHeader header{};
   header.variant = DpgVariant::kDpg0;

@@ -10,9 +10,6 @@
 
 namespace {
 
-const PathRules kWindowsRules{'\\', 260, " \\/"};
-const PathRules kPosixRules{'/', 0, "/"};
-
 void require(bool condition) {
   if (!condition) std::abort();
 }
@@ -61,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t newline = text.find('\n');
   const std::string inputPath = text.substr(0, newline);
   const std::string parameter1 = newline == std::string::npos ? "" : text.substr(newline + 1);
-  check(inputPath, parameter1, kWindowsRules);
-  check(inputPath, parameter1, kPosixRules);
+  check(inputPath, parameter1, kWindowsPathRules);
+  check(inputPath, parameter1, kPosixPathRules);
   return 0;
 }

@@ -16,6 +16,12 @@ struct PathRules {
   const char* trailingTrim;   // characters stripped from the end of a directory name
 };
 
+// Windows: backslash, names cut at 260 characters, trailing spaces and both
+// slashes trimmed from directory names. POSIX: slash, no cut, only slashes
+// trimmed. platformPathRules returns one of them.
+extern const PathRules kWindowsPathRules;
+extern const PathRules kPosixPathRules;
+
 // An open file as the system knows it; kNoFile when there is none.
 struct PlatformFile {
   std::intptr_t handle;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const PathRules kPosixPathRules{'/', 0, "/"};
-
 std::vector<std::string> gParameters;
 
 struct OpenInput {

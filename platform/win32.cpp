@@ -6,8 +6,6 @@
 
 namespace {
 
-const PathRules kWindowsPathRules{'\\', 260, " \\/"};
-
 HANDLE handleOf(PlatformFile file) { return reinterpret_cast<HANDLE>(file.handle); }
 
 PlatformFile fileOf(HANDLE handle) {
