@@ -40,6 +40,9 @@ class SplitterTest(SplitterCase):
         self.assertEqual(self.snapshot(source), before, "the input changed")
         return run
 
+    def assertMessages(self, run, *texts):
+        self.assertEqual(run.stderr, "".join(error(t) for t in texts))
+
 
 class SampleTest(SplitterTest):
     def test_the_bundled_sample_splits_into_its_streams(self):
@@ -113,9 +116,6 @@ class SuccessTest(SplitterTest):
 
 
 class FailureTest(SplitterTest):
-    def assertMessages(self, run, *texts):
-        self.assertEqual(run.stderr, "".join(error(t) for t in texts))
-
     def test_inputs_that_cannot_be_opened(self):
         os.makedirs(self.path("folder.dpg"))
         for name in ["missing.dpg", "folder.dpg"]:
@@ -183,9 +183,6 @@ class FailureTest(SplitterTest):
 
 
 class MendedFaultTest(SplitterTest):
-    def assertMessages(self, run, *texts):
-        self.assertEqual(run.stderr, "".join(error(t) for t in texts))
-
     def test_a_full_disk_names_exactly_the_short_files(self):
         # The limit lets base.fps and base.mp2 through, cuts base.m1v short and
         # leaves no room at all for base.gop.
