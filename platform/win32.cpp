@@ -56,8 +56,9 @@ PlatformFile platformCreateOutput(const std::string& path) {
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   DWORD got = 0;
-  if (!ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
-  return got;
+  if (ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr)) return got;
+  // A pipe whose writer has gone ends this way, not with a read of 0 bytes.
+  return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
 }
 
 bool platformWrite(PlatformFile file, const void* data, std::size_t count) {

@@ -166,7 +166,12 @@ class ExecutableTest(unittest.TestCase):
     def test_version_record(self):
         code, out, err = run_wine(["wine", VERSION, win(EXE)])
         self.assertEqual(code, 0, err)
-        record = dict(line.split("=", 1) for line in out.splitlines())
+        fields, _, manifest = out.partition("manifest:")
+        record = dict(line.split("=", 1) for line in fields.splitlines())
+        for part in ['level="asInvoker"', "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                     "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                     "<dpiAware", "PerMonitorV2"]:
+            self.assertIn(part, " ".join(manifest.split()))
         self.assertEqual(record, {
             "file": "1.0.0.4", "product": "1.0.0.4", "CompanyName": "Zorvane",
             "FileDescription": "Tevanox", "FileVersion": "1.0.0.4", "InternalName": "brenix.exe",

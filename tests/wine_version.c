@@ -1,5 +1,6 @@
 /* wine_version.exe FILE: prints the version record of FILE as Windows reads
- * it: the fixed file and product versions, then Key=Value for each string. */
+ * it: the fixed file and product versions, then Key=Value for each string,
+ * then the embedded application manifest after a line "manifest:". */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -33,5 +34,12 @@ int main(int argc, char** argv) {
     }
   }
   free(record);
+  HMODULE module = LoadLibraryExA(argv[1], NULL, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC manifest = module ? FindResourceA(module, MAKEINTRESOURCEA(1), (LPCSTR)RT_MANIFEST) : NULL;
+  HGLOBAL loaded = manifest ? LoadResource(module, manifest) : NULL;
+  if (loaded) {
+    printf("manifest:\n%.*s\n", (int)SizeofResource(module, manifest),
+           (const char*)LockResource(loaded));
+  }
   return 0;
 }
