@@ -9,6 +9,7 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
 from splitter_case import AUDIO, GOP, VIDEO, SplitterCase, file_size_limit  # first: it finds scripts/
@@ -50,13 +51,20 @@ def run_wine(command, **kwargs):
         trace = bytearray()
         fd = process.stderr.fileno()
         os.set_blocking(fd, False)
-        while True:
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
             ended = process.poll() is not None
             ready, _, _ = select.select([fd], [], [], 0.05)
             chunk = os.read(fd, 1 << 16) if ready else b""
             trace += chunk
+            if ready and not chunk:  # every writer has gone
+                process.wait(max(0.0, deadline - time.monotonic()))
+                break
             if ended and not chunk:
                 break
+        else:
+            process.kill()
+            raise AssertionError(f"{command} ran for more than 120 s")
         process.stderr.close()
         out.seek(0)
         return process.returncode, out.read().decode("latin-1"), trace.decode("latin-1")
