@@ -218,6 +218,12 @@ class MendedFaultTest(SplitterTest):
                 for ext, data in outputs.items():
                     self.assertEqual(self.read(str(after), "clip" + ext), data, ext)
 
+    def test_an_input_the_system_cannot_read(self):
+        # Reading /proc/self/mem from its start fails with EIO: a real read error.
+        run = self.brenix("/proc/self/mem", self.dir + "/out/")
+        self.assertMessages(run, "Cannot read input file!")
+        self.assertEqual(os.listdir(self.path("out")), [])
+
     def test_an_allocation_that_fails_is_named_and_writes_nothing(self):
         self.write("clip.dpg", dpgfile.build("DPG2", AUDIO, VIDEO, GOP, 9))
         run = self.brenix(self.path("clip.dpg"), self.dir + "/out/",

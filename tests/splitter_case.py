@@ -53,8 +53,11 @@ class SplitterCase(unittest.TestCase):
         """Returns a file's bytes and modification time, to show it unchanged."""
         if not path or not os.path.isfile(path):
             return None
-        with open(path, "rb") as f:
-            return f.read(), os.stat(path).st_mtime_ns
+        try:
+            with open(path, "rb") as f:
+                return f.read(), os.stat(path).st_mtime_ns
+        except OSError as error:  # a file that fails every read, such as /proc/self/mem
+            return error.errno, os.stat(path).st_mtime_ns
 
     def assertOutputs(self, base, audio=AUDIO, video=VIDEO, gop=GOP, info=INFO):
         self.assertEqual(self.read(base + ".mp2"), audio)

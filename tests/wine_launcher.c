@@ -1,6 +1,7 @@
 /* wine_launcher.exe FILE: starts the command line held in FILE, byte for
- * byte, waits for it and exits with its exit code. wine re-quotes the
- * arguments it is given; this keeps the raw command line exact. */
+ * byte, waits for it and exits with its exit code (200 and up: its own
+ * failures). wine re-quotes the arguments it is given; this keeps the raw
+ * command line exact. */
 #include <stdio.h>
 #include <windows.h>
 
@@ -22,6 +23,5 @@ int main(int argc, char** argv) {
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 203;
   GetExitCodeProcess(process.hProcess, &code);
-  printf("exit code %lu\n", (unsigned long)code);
   return (int)code;
 }

@@ -137,12 +137,11 @@ class WineTest(SplitterCase):
         with open(command_file, "wb") as f:
             f.write(('"' + win(EXE) + '"' + params).encode("latin-1"))
         before = self.snapshot(watch)
-        code, out, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
+        code, _, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
                                   env=wine_env(WINEDEBUG="-all,+relay"),
                                   preexec_fn=file_size_limit(limit_file_size))
         os.remove(command_file)
-        self.assertEqual(out.strip(), "exit code 0")
-        self.assertEqual(code, 0)
+        self.assertEqual(code, 0)  # the launcher exits with brenix's own exit code
         self.assertEqual(self.snapshot(watch), before, "the input changed")
         boxes = message_boxes(err)
         for owner, _, _, flags in boxes:
@@ -339,6 +338,18 @@ class RunTest(WineTest):
                          self.errors("Cannot write output video file!"))
         self.assertEqual(self.read("out", "clip.mp2"), AUDIO)
         self.assertEqual(self.read("out", "clip.gop"), GOP)
+
+    def test_a_tiny_disk_names_every_file(self):
+        source = self.clip()
+        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("out")) + "\\", limit_file_size=5),
+                         self.errors("Cannot write output FPS file!", "Cannot write output audio file!",
+                                     "Cannot write output video file!", "Cannot write output GOP file!"))
+
+    def test_an_input_the_system_cannot_read(self):
+        # Reading /proc/self/mem from its start fails with EIO: a real read error.
+        self.assertEqual(self.brenix(" Z:\\proc\\self\\mem " + win(self.path("out")) + "\\"),
+                         self.errors("Cannot read input file!"))
+        self.assertEqual(os.listdir(self.path("out")), [])
 
     def test_a_frame_count_with_its_top_bit_set(self):
         source = self.clip(frame_count=0xFFFFFFFF)
