@@ -5,8 +5,8 @@
 
 namespace {
 
-// One read from the file; the end of the file and a failure are kept, and
-// nothing is read after either.
+// One read from the file. The end of the file and a failure are kept in the
+// reader, and readBlock asks for nothing after either.
 std::size_t readOnce(InputReader& input, unsigned char* buffer, std::size_t count) {
   const std::int64_t got = platformRead(input.file, buffer, count);
   if (got < 0) input.failed = true;
