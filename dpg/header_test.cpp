@@ -30,7 +30,9 @@ class HeaderTest : public testing::Test {
     if (file_.handle != kNoFile) platformClose(file_);
     removeTempDir(dir_);
   }
+  // Closes the reader made before, so a table of cases can make one each.
   InputReader readerOver(const std::string& bytes) {
+    if (file_.handle != kNoFile) platformClose(file_);
     writeFile(dir_.path + "/in", bytes);
     file_ = platformOpenInput(dir_.path + "/in");
     return makeInputReader(file_);
@@ -69,8 +71,6 @@ TEST_F(HeaderTest, ReadsEachVariantAndStopsAfterItsHeader) {
     EXPECT_EQ(header.gopSize, c.gopSize);
     EXPECT_EQ(header.pixelFormat, c.pixelFormat);
     EXPECT_EQ(readByte(input), 0x09) << c.magic;
-    platformClose(file_);
-    file_.handle = kNoFile;
   }
 }
 
@@ -101,8 +101,6 @@ TEST_F(HeaderTest, RefusesOtherMagicsAndKeepsTheTextBeforeAZeroByte) {
     DpgHeader header;
     EXPECT_FALSE(readDpgHeader(input, header)) << magic;
     EXPECT_EQ(header.magic, magic);
-    platformClose(file_);
-    file_.handle = kNoFile;
   }
 }
 

@@ -21,7 +21,9 @@ class StreamCopyTest : public testing::Test {
     if (file_.handle != kNoFile) platformClose(file_);
     removeTempDir(dir_);
   }
+  // Closes the reader made before, so a table of cases can make one each.
   InputReader readerOver(const std::string& bytes) {
+    if (file_.handle != kNoFile) platformClose(file_);
     writeFile(paths_.inputPath, bytes);
     file_ = platformOpenInput(paths_.inputPath);
     return makeInputReader(file_);
@@ -66,8 +68,6 @@ TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
     if (more == 1) {
       EXPECT_EQ(next, static_cast<unsigned char>(input[c.copied])) << c.length;
     }
-    platformClose(file_);
-    file_.handle = kNoFile;
   }
 }
 
