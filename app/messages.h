@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-constexpr const char* kUsageTitle = "Tevanox v1.004";
+#include "app/version.h"
+
 constexpr const char* kErrorTitle = "Error";
 constexpr const char* kUsageText =
     "Splits a DPG video file into its streams.\n"

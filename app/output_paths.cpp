@@ -53,7 +53,7 @@ bool makeDirectory(const std::string& path, const PathRules& rules) {
 }
 
 std::int64_t probePath(const std::string& path, const PathRules& rules) {
-  if (path.empty()) return -1;
+  if (path.empty()) return kProbeNothing;
   return platformProbe(cutToLimit(path, rules));
 }
 
@@ -61,5 +61,5 @@ bool prepareOutputDirectory(const std::string& outputDir, const PathRules& rules
   for (const std::string& level : directoryLevels(outputDir, rules.separator)) {
     makeDirectory(level, rules);
   }
-  return probePath(outputDir, rules) == -2;
+  return probePath(outputDir, rules) == kProbeDirectory;
 }

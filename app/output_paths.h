@@ -32,8 +32,9 @@ std::string directoryName(const std::string& path, const PathRules& rules);
 // Asks the platform to create the directory path names; false when it did not.
 bool makeDirectory(const std::string& path, const PathRules& rules);
 
-// Returns -1 when nothing is found (or path is empty), -2 for a directory or
-// present drive, otherwise the size of the file found.
+// Returns kProbeNothing when nothing is found (or path is empty),
+// kProbeDirectory for a directory or present drive, otherwise the size of the
+// file found.
 std::int64_t probePath(const std::string& path, const PathRules& rules);
 
 // Creates the levels of outputDir that end in a separator; returns whether

@@ -3,11 +3,12 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-// Returns parameter index (0: the first after the program's own path), or
+// Returns parameters[index] (0: the first after the program's own path), or
 // the empty string when there is none.
-std::string programParameter(std::size_t index);
+std::string programParameter(const std::vector<std::string>& parameters, std::size_t index);
 
 // Splits the input named by parameter 0 into its output files, reporting
 // every failure as a message; returns when the run is over.
-void runSplit();
+void runSplit(const std::vector<std::string>& parameters);

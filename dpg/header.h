@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "dpg/input_reader.h"
+#include "io/input_reader.h"
 
 enum class DpgVariant { kDpg0, kDpg1, kDpg2 };
 

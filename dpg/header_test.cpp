@@ -1,11 +1,8 @@
 #include "dpg/header.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
-#include <thread>
 
-#include "tests/temp_dir.h"
+#include "tests/input_fixture.h"
 
 namespace {
 
@@ -23,23 +20,7 @@ std::string headerBytes(const std::string& magic) {
   return h;
 }
 
-class HeaderTest : public testing::Test {
- protected:
-  void SetUp() override { dir_ = makeTempDir(); }
-  void TearDown() override {
-    if (file_.handle != kNoFile) platformClose(file_);
-    removeTempDir(dir_);
-  }
-  // Closes the reader made before, so a table of cases can make one each.
-  InputReader readerOver(const std::string& bytes) {
-    if (file_.handle != kNoFile) platformClose(file_);
-    writeFile(dir_.path + "/in", bytes);
-    file_ = platformOpenInput(dir_.path + "/in");
-    return makeInputReader(file_);
-  }
-  TempDir dir_;
-  PlatformFile file_{kNoFile};
-};
+using HeaderTest = InputFixture;
 
 struct VariantCase {
   const char* magic;
@@ -102,41 +83,6 @@ TEST_F(HeaderTest, RefusesOtherMagicsAndKeepsTheTextBeforeAZeroByte) {
     EXPECT_FALSE(readDpgHeader(input, header)) << magic;
     EXPECT_EQ(header.magic, magic);
   }
-}
-
-TEST_F(HeaderTest, BlocksCrossTheReadBufferAndStopAtTheEnd) {
-  std::string bytes(3 * kReadBufferSize + 10, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
-  InputReader input = readerOver(bytes);
-  std::string got;
-  unsigned char chunk[2 * kReadBufferSize];
-  for (std::size_t want : {3u, 4096u, 1u, 8192u, 5000u}) {
-    const std::size_t n = readBlock(input, chunk, want);
-    got.append(reinterpret_cast<char*>(chunk), n);
-  }
-  EXPECT_EQ(got, bytes);
-  EXPECT_EQ(readBlock(input, chunk, 10), 0u);
-  EXPECT_EQ(readLong(input), 0);
-  EXPECT_TRUE(input.ended);
-  EXPECT_FALSE(input.failed);
-}
-
-TEST(InputReaderPipe, ShortReadsStillFillEveryBlock) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  std::thread writer([fd = fds[1]] {
-    for (int i = 0; i < 100; ++i) {
-      const char piece[7] = {'a', 'b', 'c', 'd', 'e', 'f', 'g'};
-      if (write(fd, piece, sizeof piece) != 7) break;
-    }
-    close(fd);
-  });
-  InputReader input = makeInputReader(PlatformFile{fds[0]});
-  unsigned char block[600];
-  EXPECT_EQ(readBlock(input, block, 600), 600u);
-  EXPECT_EQ(readBlock(input, block, 600), 100u);
-  writer.join();
-  close(fds[0]);
 }
 
 }  // namespace

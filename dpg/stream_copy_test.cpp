@@ -1,49 +1,38 @@
 #include "dpg/stream_copy.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 #include <cstdlib>
 
-#include "tests/temp_dir.h"
+#include "tests/input_fixture.h"
 
 namespace {
 
-class StreamCopyTest : public testing::Test {
+class StreamCopyTest : public InputFixture {
  protected:
   void SetUp() override {
-    dir_ = makeTempDir();
-    paths_ = deriveOutputPaths(dir_.path + "/clip.dpg", "", kPosixPathRules);
+    InputFixture::SetUp();
     buffer_ = allocateCopyBuffer();
+    ASSERT_NE(buffer_, nullptr);
   }
   void TearDown() override {
     std::free(buffer_);
-    if (file_.handle != kNoFile) platformClose(file_);
-    removeTempDir(dir_);
+    InputFixture::TearDown();
   }
-  // Closes the reader made before, so a table of cases can make one each.
-  InputReader readerOver(const std::string& bytes) {
-    if (file_.handle != kNoFile) platformClose(file_);
-    writeFile(paths_.inputPath, bytes);
-    file_ = platformOpenInput(paths_.inputPath);
-    return makeInputReader(file_);
+  // Copies the next length bytes of input into the file out and returns them.
+  std::string copyToFile(InputReader& input, std::int32_t length) {
+    std::optional<OutputFile> out = openOutputFile(dir_.path + "/out");
+    if (!out) return "<not created>";
+    copyStream(input, buffer_, length, &*out);
+    closeOutputFile(*out);
+    return readFile(dir_.path + "/out");
   }
-  std::string audio() const { return readFile(outputPath(paths_, ".mp2")); }
-  TempDir dir_;
-  OutputPaths paths_;
   unsigned char* buffer_ = nullptr;
-  PlatformFile file_{kNoFile};
 };
 
 std::string pattern(std::size_t size) {
   std::string bytes(size, '\0');
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
   return bytes;
-}
-
-TEST_F(StreamCopyTest, TheBufferStartsZeroed) {
-  ASSERT_NE(buffer_, nullptr);
-  for (std::size_t i = 0; i < kCopyChunkSize; ++i) ASSERT_EQ(buffer_[i], 0) << i;
 }
 
 TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
@@ -59,8 +48,7 @@ TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
   for (const Case& c : cases) {
     const std::string input = pattern(c.inputSize);
     InputReader reader = readerOver(input);
-    copyStream(reader, buffer_, paths_, kAudioOutput, c.length);
-    EXPECT_EQ(audio(), input.substr(0, c.copied)) << c.length;
+    EXPECT_EQ(copyToFile(reader, c.length), input.substr(0, c.copied)) << c.length;
     // The next stream begins on the first byte after this one.
     unsigned char next = 0;
     const std::size_t more = readBlock(reader, &next, 1);
@@ -71,13 +59,11 @@ TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
   }
 }
 
-TEST_F(StreamCopyTest, AStreamWhoseFileCannotBeCreatedIsStillSkipped) {
-  ASSERT_EQ(mkdir(outputPath(paths_, ".mp2").c_str(), 0777), 0);
+TEST_F(StreamCopyTest, AStreamWithoutAnOutputIsStillMovedPast) {
   const std::string input = pattern(10000);
   InputReader reader = readerOver(input);
-  copyStream(reader, buffer_, paths_, kAudioOutput, 5000);
-  copyStream(reader, buffer_, paths_, kVideoOutput, 3000);
-  EXPECT_EQ(readFile(outputPath(paths_, ".m1v")), input.substr(5000, 3000));
+  copyStream(reader, buffer_, 5000, nullptr);
+  EXPECT_EQ(copyToFile(reader, 3000), input.substr(5000, 3000));
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/output_paths.h"
 #include "dpg/header.h"
+#include "io/output_file.h"
 
 // Returns the frame count as unsigned 32-bit decimal digits.
 std::string frameCountText(std::int32_t frameCount);
 
-// Writes base.fps; shows a message when it cannot be created or written.
-void writeStreamInfo(const DpgHeader& header, const OutputPaths& paths);
+// Writes the stream-info bytes of header to out.
+void writeStreamInfo(OutputFile& out, const DpgHeader& header);

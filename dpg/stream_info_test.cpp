@@ -21,18 +21,20 @@ TEST(FrameCountText, IsUnsignedDecimalWithoutPadding) {
 
 TEST(WriteStreamInfo, LaysOutRateSampleRatePixelFormatAndCount) {
   const TempDir dir = makeTempDir();
-  const OutputPaths paths = deriveOutputPaths(dir.path + "/clip.dpg", "", kPosixPathRules);
-  writeFile(outputPath(paths, ".fps"), "an older and much longer stream-info file");
+  const std::string path = dir.path + "/clip.fps";
   DpgHeader header{};
   header.variant = DpgVariant::kDpg0;
   header.frameRate = 0x18;
   header.sampleRate = 32000;
   header.pixelFormat = kDpg0PixelFormat;
   header.frameCount = 1234;
-  writeStreamInfo(header, paths);
-  EXPECT_EQ(readFile(outputPath(paths, ".fps")), std::string("\x18\x00\x7D\x00\x00\x00\x00\x03\x00"
-                                                             "1234",
-                                                             13));
+  std::optional<OutputFile> out = openOutputFile(path);
+  ASSERT_TRUE(out);
+  writeStreamInfo(*out, header);
+  EXPECT_TRUE(closeOutputFile(*out));
+  EXPECT_EQ(readFile(path), std::string("\x18\x00\x7D\x00\x00\x00\x00\x03\x00"
+                                        "1234",
+                                        13));
   removeTempDir(dir);
 }
 

@@ -13,9 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "app/run.h"
-#include "platform/posix_entry.h"
 
 namespace {
 
@@ -66,12 +66,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  std::string inputPath = gDir + "/in.dpg";
+  const std::string inputPath = gDir + "/in.dpg";
   std::ofstream(inputPath, std::ios::binary | std::ios::trunc) << input;
-  std::string outDir = gDir + "/";
-  char* argv[] = {const_cast<char*>("brenix"), inputPath.data(), outDir.data()};
-  platformSetParameters(3, argv);
-  runSplit();
+  const std::string outDir = gDir + "/";
+  runSplit({inputPath, outDir});
 
   const std::string magic = input.substr(0, 4);
   const bool dpg2 = magic == "DPG2";

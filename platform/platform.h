@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 // How the platform spells paths. The core cuts, joins and trims paths by
 // these rules only.
@@ -31,18 +30,17 @@ constexpr std::intptr_t kNoFile = -1;
 // The path rules of this platform.
 const PathRules& platformPathRules();
 
-// The program's parameters, the first one after the program's own path at
-// index 0, already split by this platform's rules.
-std::vector<std::string> platformParameters();
-
 // Shows title and text to the user and returns once they have been delivered.
 void platformShowMessage(const std::string& title, const std::string& text);
 
 // Ends the process with exit code `code`.
 [[noreturn]] void platformExit(int code);
 
-// Opens an existing ordinary file for reading only, keeping others from
-// writing or deleting it while it is open; handle kNoFile when it cannot.
+// Opens an existing ordinary file for reading only; handle kNoFile when it
+// cannot (also for a directory). While it is open, this program's own output
+// opening cannot delete or replace it, under any name that leads to it. On
+// Windows the share mode also keeps other processes from writing or deleting
+// it; POSIX has no such lock, so there only this program is kept off it.
 PlatformFile platformOpenInput(const std::string& path);
 
 // Deletes the file at path; false when there was none or it may not go
@@ -66,6 +64,10 @@ bool platformClose(PlatformFile file);
 // Asks the system to create one directory; false when it did not.
 bool platformMakeDirectory(const std::string& path);
 
-// Looks path up: -1 nothing found, -2 a directory (or a present drive),
-// otherwise the size in bytes of the file found.
+// What platformProbe finds, besides the size of a file (0 or more).
+constexpr std::int64_t kProbeNothing = -1;
+constexpr std::int64_t kProbeDirectory = -2;
+
+// Looks path up: kProbeNothing when nothing is found, kProbeDirectory for a
+// directory (or a present drive), otherwise the size in bytes of the file.
 std::int64_t platformProbe(const std::string& path);

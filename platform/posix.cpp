@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix_entry.h"
 
 namespace {
 
-std::vector<std::string> gParameters;
-
+// POSIX has no share modes, so the inputs this process holds open are kept
+// here, by device and inode, and the output opening refuses any name that
+// leads to one of them. The run is single-threaded, so a plain list will do.
 struct OpenInput {
   int fd;
   dev_t device;
@@ -35,8 +35,6 @@ int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
 }  // namespace
 
 const PathRules& platformPathRules() { return kPosixPathRules; }
-
-std::vector<std::string> platformParameters() { return gParameters; }
 
 void platformShowMessage(const std::string& title, const std::string& text) {
   const std::string line = title + ": " + text + "\n";
@@ -109,11 +107,7 @@ bool platformMakeDirectory(const std::string& path) { return mkdir(path.c_str(),
 
 std::int64_t platformProbe(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return -1;
-  if (S_ISDIR(info.st_mode)) return -2;
+  if (stat(path.c_str(), &info) != 0) return kProbeNothing;
+  if (S_ISDIR(info.st_mode)) return kProbeDirectory;
   return info.st_size;
-}
-
-void platformSetParameters(int argc, char** argv) {
-  gParameters.assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

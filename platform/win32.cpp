@@ -1,7 +1,6 @@
 // The services on 32-bit Windows, through the ANSI Win32 calls.
 #include <windows.h>
 
-#include "app/command_line.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,12 +27,6 @@ bool isDriveDesignation(const std::string& path) {
 }  // namespace
 
 const PathRules& platformPathRules() { return kWindowsPathRules; }
-
-std::vector<std::string> platformParameters() {
-  std::vector<std::string> tokens = splitCommandLine(GetCommandLineA());
-  if (!tokens.empty()) tokens.erase(tokens.begin());
-  return tokens;
-}
 
 void platformShowMessage(const std::string& title, const std::string& text) {
   MessageBoxA(messageOwner(), text.c_str(), title.c_str(), MB_OK);
@@ -84,15 +77,15 @@ bool platformMakeDirectory(const std::string& path) {
 std::int64_t platformProbe(const std::string& path) {
   if (isDriveDesignation(path)) {
     const std::string root = path.size() == 2 ? path + "\\" : path;
-    return GetDriveTypeA(root.c_str()) > 1 ? -2 : -1;
+    return GetDriveTypeA(root.c_str()) > 1 ? kProbeDirectory : kProbeNothing;
   }
   std::string name = path;
   if (!name.empty() && name.back() == '\\') name.pop_back();
   WIN32_FIND_DATAA found;
   HANDLE search = FindFirstFileA(name.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return -1;
+  if (search == INVALID_HANDLE_VALUE) return kProbeNothing;
   FindClose(search);
-  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return -2;
+  if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kProbeDirectory;
   return static_cast<std::int64_t>((static_cast<std::uint64_t>(found.nFileSizeHigh) << 32) |
                                    found.nFileSizeLow);
 }

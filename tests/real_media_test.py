@@ -4,12 +4,10 @@ against what ffprobe reads in them."""
 
 import json
 import os
-import shutil
 import subprocess
 import tempfile
 import unittest
 
-import splitter_case  # noqa: F401  (first: it finds scripts/)
 import dpgfile
 import make_dpg
 
@@ -61,7 +59,6 @@ class RealMediaCase:
         self.assertEqual((audio["codec_name"], audio["sample_rate"]), ("mp2", "32000"))
 
 
-@unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe"), "ffmpeg is not installed")
 class NativeRealMediaTest(unittest.TestCase, RealMediaCase):
     def test_real_clips_split_into_their_encoded_streams(self):
         def split(source, out):

@@ -4,13 +4,12 @@ test case with a scratch directory of its own."""
 import os
 import resource
 import signal
-import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
-import dpgfile  # noqa: E402
+import dpgfile
 
+SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "sample.dpg")
 AUDIO = bytes(range(256)) * 20 + b"tail"  # 5124 bytes: more than one chunk
 VIDEO = b"\x00\x00\x01\xb3" + bytes(i * 13 % 256 for i in range(9000))
 GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
@@ -40,6 +39,10 @@ class SplitterCase(unittest.TestCase):
         with open(self.path(name), "wb") as f:
             f.write(data)
         return self.path(name)
+
+    def clip(self, name="clip.dpg", magic="DPG2", frame_count=9, **fields):
+        """Writes a DPG file of the fixture streams; returns its path."""
+        return self.write(name, dpgfile.build(magic, AUDIO, VIDEO, GOP, frame_count, **fields))
 
     def read(self, *names):
         try:

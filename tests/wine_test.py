@@ -12,9 +12,9 @@ import tempfile
 import time
 import unittest
 
-from splitter_case import AUDIO, GOP, VIDEO, SplitterCase, file_size_limit  # first: it finds scripts/
-import dpgfile
 from real_media_test import RealMediaCase
+from shared_cases import SharedCases
+from splitter_case import SplitterCase, file_size_limit
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
 EXE = os.path.join(BUILD, "brenix.exe")
@@ -148,11 +148,21 @@ class WineTest(SplitterCase):
             self.assertEqual((owner, flags), ("00000000", "00000000"))
         return [(title, text) for _, title, text, _ in boxes]
 
+    def split(self, source, out_dir=None, limit_file_size=None, create_last=True):
+        params = " " + win(source)
+        if out_dir is not None:
+            params += " " + win(out_dir) + ("\\" if create_last else "")
+        boxes = self.brenix(params, limit_file_size=limit_file_size, watch=source)
+        for title, _ in boxes:
+            self.assertEqual(title, "Error")
+        return [text for _, text in boxes]
+
     def errors(self, *texts):
         return [("Error", t) for t in texts]
 
-    def clip(self, name="clip.dpg", magic="DPG2", **fields):
-        return self.write(name, dpgfile.build(magic, AUDIO, VIDEO, GOP, fields.pop("frame_count", 9), **fields))
+
+class SharedTest(WineTest, SharedCases):
+    pass
 
 
 class ExecutableTest(unittest.TestCase):
@@ -282,83 +292,13 @@ class OutputDirectoryTest(WineTest):
             self.assertEqual(self.brenix(" " + name, cwd=self.dir), self.errors("Output directory is invalid!"))
 
 
-class RunTest(WineTest):
-    def test_each_variant_splits_into_exact_streams(self):
-        for magic in ["DPG0", "DPG1", "DPG2"]:
-            with self.subTest(magic):
-                self.write("clip.gop", b"older")
-                source = self.clip(magic=magic, frame_rate=30, pixel_format=7, frame_count=1234)
-                self.assertEqual(self.brenix(" " + win(source), watch=source), [])
-                pixel_format = dpgfile.DPG0_PIXEL_FORMAT if magic == "DPG0" else 7
-                self.assertOutputs("clip", gop=GOP if magic == "DPG2" else b"older",
-                                   info=dpgfile.stream_info(30, 32000, pixel_format, 1234))
-
-    def test_the_bundled_sample(self):
-        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "sample.dpg")
-        self.assertEqual(self.brenix(" " + win(os.path.abspath(sample)) + " " + win(self.dir) + "\\"), [])
-        with open(sample, "rb") as f:
-            data = f.read()
-        self.assertEqual(data[48:], self.read("sample.mp2") + self.read("sample.m1v") + self.read("sample.gop"))
-
-    def test_inputs_that_cannot_be_opened(self):
-        os.makedirs(self.path("folder.dpg"))
-        for name in ["missing.dpg", "folder.dpg"]:
-            self.assertEqual(self.brenix(" " + win(self.path(name)) + " " + win(self.path("out")) + "\\"),
-                             self.errors("Cannot open input file!"))
-        self.assertFalse(os.path.exists(self.path("out")))
-
-    def test_an_unknown_magic_is_named(self):
-        for data, magic in [(b"DPG3rest", "DPG3"), (b"", ""), (b"D\x00G2", "D"), (b"\xc4PG0", "\xc4PG0")]:
-            with self.subTest(magic):
-                source = self.write("clip.dpg", data)
-                self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("levels")) + "\\"),
-                                 self.errors("Unknown input file format! (" + magic + ")"))
-                self.assertEqual(os.listdir(self.path("levels")), [])
-
-    def test_an_output_that_names_the_input_leaves_it_alone(self):
-        source = self.clip("clip.mp2")
-        data = self.read("clip.mp2")
-        self.assertEqual(self.brenix(" " + win(source), watch=source),
-                         self.errors("Cannot create output audio file!"))
-        self.assertEqual(self.read("clip.mp2"), data)
-        self.assertEqual(self.read("clip.m1v"), VIDEO)  # still starts on its own first byte
-        self.assertEqual(self.read("clip.gop"), GOP)
-
-    def test_a_read_only_output_is_kept(self):
-        source = self.clip()
-        os.chmod(self.write("clip.m1v", b"protected"), 0o444)
-        self.assertEqual(self.brenix(" " + win(source)), self.errors("Cannot create output video file!"))
-        self.assertEqual(self.read("clip.m1v"), b"protected")
-        self.assertEqual(self.read("clip.gop"), GOP)
-
-    def test_a_full_disk_names_the_short_files(self):
-        source = self.clip()
-        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("out")) + "\\",
-                                     limit_file_size=len(AUDIO)),
-                         self.errors("Cannot write output video file!"))
-        self.assertEqual(self.read("out", "clip.mp2"), AUDIO)
-        self.assertEqual(self.read("out", "clip.gop"), GOP)
-
-    def test_a_tiny_disk_names_every_file(self):
-        source = self.clip()
-        self.assertEqual(self.brenix(" " + win(source) + " " + win(self.path("out")) + "\\", limit_file_size=5),
-                         self.errors("Cannot write output FPS file!", "Cannot write output audio file!",
-                                     "Cannot write output video file!", "Cannot write output GOP file!"))
-
-    def test_an_input_the_system_cannot_read(self):
-        # Reading /proc/self/mem from its start fails with EIO: a real read error.
-        self.assertEqual(self.brenix(" Z:\\proc\\self\\mem " + win(self.path("out")) + "\\"),
-                         self.errors("Cannot read input file!"))
-        self.assertEqual(os.listdir(self.path("out")), [])
-
-    def test_a_frame_count_with_its_top_bit_set(self):
-        source = self.clip(frame_count=0xFFFFFFFF)
-        self.assertEqual(self.brenix(" " + win(source)), [])
-        self.assertEqual(self.read("clip.fps")[9:], b"4294967295")
+class CodePageTest(WineTest):
+    def test_a_magic_byte_above_0x7f_is_a_character_of_the_code_page(self):
+        self.write("clip.dpg", b"\xc4PG0")
+        self.assertEqual(self.split(self.path("clip.dpg"), self.path("levels")),
+                         ["Unknown input file format! (\xc4PG0)"])
 
 
-
-@unittest.skipUnless(shutil.which("ffmpeg") and shutil.which("ffprobe"), "ffmpeg is not installed")
 class RealMediaTest(WineTest, RealMediaCase):
     def test_real_clips_split_into_their_encoded_streams(self):
         self.check_variants(lambda source, out: self.brenix(" " + win(source) + " " + win(out) + "\\",

@@ -1,4 +1,4 @@
-#include "dpg/input_reader.h"
+#include "io/input_reader.h"
 
 #include <algorithm>
 #include <cstring>

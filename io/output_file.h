@@ -17,6 +17,9 @@ struct OutputFile {
   bool failed;            // a write failed; later bytes are dropped
 };
 
+// Returns a writer over file, which it owns from now on.
+OutputFile makeOutputFile(PlatformFile file);
+
 // Replaces any file at path with a new, empty one; nullopt when it cannot be
 // created (also when path names the open input or a read-only file).
 std::optional<OutputFile> openOutputFile(const std::string& path);

@@ -1,4 +1,4 @@
-#include "app/output_file.h"
+#include "io/output_file.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -17,12 +17,17 @@ void flush(OutputFile& out) {
 
 }  // namespace
 
+OutputFile makeOutputFile(PlatformFile file) {
+  // Without its buffer the writer still works, one system write per call.
+  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
+  return OutputFile{file, buffer, 0, false};
+}
+
 std::optional<OutputFile> openOutputFile(const std::string& path) {
   platformDeleteFile(path);
   const PlatformFile file = platformCreateOutput(path);
   if (file.handle == kNoFile) return std::nullopt;
-  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
-  return OutputFile{file, buffer, 0, false};
+  return makeOutputFile(file);
 }
 
 void writeByte(OutputFile& out, std::uint32_t value) {

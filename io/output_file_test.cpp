@@ -1,11 +1,10 @@
-#include "app/output_file.h"
+#include "io/output_file.h"
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include "tests/temp_dir.h"
 
@@ -85,8 +84,7 @@ TEST(OutputFileFailure, ReportsAWriteThatFailsAtCloseOrMidway) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     close(fds[0]);
-    OutputFile out{PlatformFile{fds[1]}, static_cast<unsigned char*>(std::malloc(kWriteBufferSize)),
-                   0, false};
+    OutputFile out = makeOutputFile(PlatformFile{fds[1]});
     const std::string bytes(size, 'x');
     writeBlock(out, reinterpret_cast<const unsigned char*>(bytes.data()), size);
     EXPECT_FALSE(closeOutputFile(out)) << size;
