@@ -1,5 +1,5 @@
-// The Windows entry point: a GUI-subsystem program that never opens a window
-// and splits its raw command line itself.
+// The Windows entry point: a GUI-subsystem program that never opens a window,
+// splits its raw command line itself and always ends with exit code 0.
 #include <windows.h>
 
 #include <string>
@@ -9,9 +9,24 @@
 #include "app/run.h"
 #include "platform/platform.h"
 
+namespace {
+
+constexpr const char* kUsageText =
+    "Splits a DPG video file into its streams.\n"
+    "\n"
+    "Usage: brenix <input.dpg> [output directory]\n"
+    "\n"
+    "Writes base.mp2 (audio), base.m1v (video), base.gop (GOP table, DPG2 "
+    "only) and base.fps (stream info), where base is the input file name "
+    "less its last four characters (movie.dpg gives movie). Without an output "
+    "directory the files go next to the input file. You can also drop a .dpg "
+    "file onto brenix.exe.";
+
+}  // namespace
+
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<std::string> parameters = splitCommandLine(GetCommandLineA());
   if (!parameters.empty()) parameters.erase(parameters.begin());  // the program's own path
-  runSplit(parameters);
+  runSplit(parameters, kUsageText);
   platformExit(0);
 }

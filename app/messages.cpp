@@ -10,6 +10,10 @@ std::string allocationMessage(std::size_t size) {
   return "Cannot allocate " + std::to_string(size) + " bytes!";
 }
 
-void showMessage(const std::string& title, const std::string& text) {
-  platformShowMessage(title, text);
+void showUsage(const std::string& usageText) {
+  platformShowMessage(Message{MessageKind::kUsage, kUsageTitle, usageText, {}, {}});
+}
+
+void showError(const std::string& text, const std::string& path, const std::string& reason) {
+  platformShowMessage(Message{MessageKind::kError, kErrorTitle, text, path, reason});
 }

@@ -1,4 +1,4 @@
-// Every text the user can see.
+// Every text the user can see, and the one way they are shown.
 #pragma once
 
 #include <cstddef>
@@ -7,15 +7,6 @@
 #include "app/version.h"
 
 constexpr const char* kErrorTitle = "Error";
-constexpr const char* kUsageText =
-    "Splits a DPG video file into its streams.\n"
-    "\n"
-    "Usage: brenix <input.dpg> [output directory]\n"
-    "\n"
-    "Writes base.mp2 (audio), base.m1v (video), base.gop (GOP table, DPG2 "
-    "only) and base.fps (stream info), where base is the input file name "
-    "without its extension. Without an output directory the files go next to "
-    "the input file.";
 
 constexpr const char* kCannotOpenInput = "Cannot open input file!";
 constexpr const char* kCannotReadInput = "Cannot read input file!";
@@ -35,5 +26,10 @@ std::string unknownFormatMessage(const std::string& magic);
 // Returns "Cannot allocate " size " bytes!".
 std::string allocationMessage(std::size_t size);
 
-// Shows a modal message with an OK button and returns once it is dismissed.
-void showMessage(const std::string& title, const std::string& text);
+// Shows usageText under the usage title and returns once it is dismissed.
+void showUsage(const std::string& usageText);
+
+// Shows text under the error title and returns once it is dismissed; path
+// and reason, when given, name the file the system refused and why.
+void showError(const std::string& text, const std::string& path = {},
+               const std::string& reason = {});

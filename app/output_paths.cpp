@@ -1,5 +1,6 @@
 #include "app/output_paths.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -15,41 +16,42 @@ OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& p
                               const PathRules& rules) {
   OutputPaths paths;
   paths.inputPath = inputPath;
-  paths.separator = rules.separator;
   const std::size_t lastSeparator = inputPath.rfind(rules.separator);
   paths.fileName =
       lastSeparator == std::string::npos ? inputPath : inputPath.substr(lastSeparator + 1);
-  paths.outputDir = !parameter1.empty()
-                        ? parameter1
-                        : inputPath.substr(0, inputPath.size() - paths.fileName.size());
+  paths.outputDir = !parameter1.empty()                  ? parameter1
+                    : lastSeparator == std::string::npos ? rules.currentDirectory
+                                                         : inputPath.substr(0, lastSeparator + 1);
+  const bool endsInSeparator =
+      !paths.outputDir.empty() && paths.outputDir.back() == rules.separator;
+  paths.joiner = endsInSeparator && !rules.joinsTwice ? "" : std::string(1, rules.separator);
   const std::size_t baseLength = paths.fileName.size() > 4 ? paths.fileName.size() - 4 : 0;
   paths.baseName = paths.fileName.substr(0, baseLength);
   return paths;
 }
 
 std::string outputPath(const OutputPaths& paths, const std::string& extension) {
-  return paths.outputDir + paths.separator + paths.baseName + extension;
+  return paths.outputDir + paths.joiner + paths.baseName + extension;
 }
 
-std::vector<std::string> directoryLevels(const std::string& outputDir, char separator) {
-  std::vector<std::string> levels;
+std::vector<std::size_t> directoryLevels(const std::string& outputDir, const PathRules& rules) {
+  const std::string_view trim(rules.trailingTrim);
+  std::vector<std::size_t> lengths;
+  // Each level's name is a prefix of the next one's, so one scan serves them
+  // all: kept is the length of the longest prefix seen that ends in no
+  // trimmed character, up to where the cut allows.
+  std::size_t scanned = 0;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < outputDir.size(); ++i) {
-    if (outputDir[i] == separator) levels.push_back(outputDir.substr(0, i + 1));
+    if (outputDir[i] != rules.separator) continue;
+    const std::size_t cut = rules.maxPathLength == 0 ? i + 1 : std::min(i + 1, rules.maxPathLength);
+    for (; scanned < cut; ++scanned) {
+      if (trim.find(outputDir[scanned]) == std::string_view::npos) kept = scanned + 1;
+    }
+    if (rules.longestName != 0 && kept > rules.longestName) break;  // the rest are longer still
+    if (lengths.empty() || lengths.back() != kept) lengths.push_back(kept);
   }
-  return levels;
-}
-
-std::string directoryName(const std::string& path, const PathRules& rules) {
-  std::string name = cutToLimit(path, rules);
-  while (!name.empty() &&
-         std::string_view(rules.trailingTrim).find(name.back()) != std::string_view::npos) {
-    name.pop_back();
-  }
-  return name;
-}
-
-bool makeDirectory(const std::string& path, const PathRules& rules) {
-  return platformMakeDirectory(directoryName(path, rules));
+  return lengths;
 }
 
 std::int64_t probePath(const std::string& path, const PathRules& rules) {
@@ -58,8 +60,8 @@ std::int64_t probePath(const std::string& path, const PathRules& rules) {
 }
 
 bool prepareOutputDirectory(const std::string& outputDir, const PathRules& rules) {
-  for (const std::string& level : directoryLevels(outputDir, rules.separator)) {
-    makeDirectory(level, rules);
+  for (const std::size_t length : directoryLevels(outputDir, rules)) {
+    platformMakeDirectory(outputDir.substr(0, length));
   }
   return probePath(outputDir, rules) == kProbeDirectory;
 }

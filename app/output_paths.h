@@ -11,26 +11,23 @@ struct OutputPaths {
   std::string inputPath;  // parameter 0, unchanged
   std::string fileName;   // inputPath after its last separator
   std::string baseName;   // fileName less its last four characters
-  std::string outputDir;  // parameter 1, or the directory part of inputPath
-  char separator;         // the separator these were cut at
+  std::string outputDir;  // parameter 1, or the directory inputPath lies in
+  std::string joiner;     // what goes between outputDir and an output's name
 };
 
 // Returns the paths derived from the input path and parameter 1.
 OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& parameter1,
                               const PathRules& rules);
 
-// Returns outputDir, one separator, baseName and extension, joined as they are.
+// Returns outputDir, joiner, baseName and extension, joined as they are.
 std::string outputPath(const OutputPaths& paths, const std::string& extension);
 
-// Returns every prefix of outputDir that ends in a separator, shortest first.
-std::vector<std::string> directoryLevels(const std::string& outputDir, char separator);
-
-// Returns path cut to the platform's length limit, trailing separators (and
-// whatever else the platform trims) removed.
-std::string directoryName(const std::string& path, const PathRules& rules);
-
-// Asks the platform to create the directory path names; false when it did not.
-bool makeDirectory(const std::string& path, const PathRules& rules);
+// Returns the lengths of the names to create for outputDir's levels,
+// shortest first: for each prefix that ends in a separator, that prefix cut
+// to the platform's limit with its trailing separators (and whatever else the
+// platform trims) removed; a name equal to the one before is left out, and so
+// is every name longer than the system can hold. Linear in outputDir's length.
+std::vector<std::size_t> directoryLevels(const std::string& outputDir, const PathRules& rules);
 
 // Returns kProbeNothing when nothing is found (or path is empty),
 // kProbeDirectory for a directory or present drive, otherwise the size of the
@@ -38,5 +35,5 @@ bool makeDirectory(const std::string& path, const PathRules& rules);
 std::int64_t probePath(const std::string& path, const PathRules& rules);
 
 // Creates the levels of outputDir that end in a separator; returns whether
-// outputDir then names a directory.
+// outputDir then names a directory (when not, platformFailure says why).
 bool prepareOutputDirectory(const std::string& outputDir, const PathRules& rules);

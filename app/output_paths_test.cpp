@@ -33,10 +33,12 @@ TEST(DeriveOutputPaths, CutsAtTheSeparatorAndDropsFourCharacters) {
       {&kWindowsPathRules, "C:\\clips\\.dpg", "", ".dpg", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
       {&kWindowsPathRules, "C:\\clips\\", "", "", "", "C:\\clips\\", "C:\\clips\\\\.mp2"},
       {&kPosixPathRules, "/clips/movie.dpg", "", "movie.dpg", "movie", "/clips/",
-       "/clips//movie.mp2"},
-      {&kPosixPathRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", "",
-       "/clips\\movie.mp2"},
+       "/clips/movie.mp2"},
+      {&kPosixPathRules, "clips\\movie.dpg", "", "clips\\movie.dpg", "clips\\movie", ".",
+       "./clips\\movie.mp2"},
+      {&kPosixPathRules, "movie.dpg", "", "movie.dpg", "movie", ".", "./movie.mp2"},
       {&kPosixPathRules, "a.b.c.dpg", "out", "a.b.c.dpg", "a.b.c", "out", "out/a.b.c.mp2"},
+      {&kPosixPathRules, "a.b.c.dpg", "out//", "a.b.c.dpg", "a.b.c", "out//", "out//a.b.c.mp2"},
   };
   for (const DeriveCase& c : cases) {
     const OutputPaths paths = deriveOutputPaths(c.inputPath, c.parameter1, *c.rules);
@@ -57,8 +59,8 @@ struct LevelsCase {
 std::vector<std::string> requestedDirectories(const std::string& outputDir,
                                               const PathRules& rules) {
   std::vector<std::string> names;
-  for (const std::string& level : directoryLevels(outputDir, rules.separator)) {
-    names.push_back(directoryName(level, rules));
+  for (std::size_t length : directoryLevels(outputDir, rules)) {
+    names.push_back(outputDir.substr(0, length));
   }
   return names;
 }
@@ -67,21 +69,46 @@ TEST(DirectoryLevels, OnlyLevelsFollowedByASeparatorAreCreated) {
   const LevelsCase cases[] = {
       {&kWindowsPathRules, "C:\\clips\\", {"C:", "C:\\clips"}},
       {&kWindowsPathRules, "D:\\out\\new", {"D:", "D:\\out"}},
-      {&kWindowsPathRules, "D:\\out\\new\\\\", {"D:", "D:\\out", "D:\\out\\new", "D:\\out\\new"}},
+      // The two backslashes at the end give one name, asked for once.
+      {&kWindowsPathRules, "D:\\out\\new\\\\", {"D:", "D:\\out", "D:\\out\\new"}},
       {&kWindowsPathRules, "D:\\my dir \\x/\\", {"D:", "D:\\my dir", "D:\\my dir \\x"}},
       {&kWindowsPathRules, "", {}},
       {&kPosixPathRules, "/tmp/a b /c/", {"", "/tmp", "/tmp/a b ", "/tmp/a b /c"}},
       {&kPosixPathRules, "out\\x/", {"out\\x"}},
+      {&kPosixPathRules, "///a//", {"", "///a"}},
   };
   for (const LevelsCase& c : cases) {
     EXPECT_EQ(requestedDirectories(c.outputDir, *c.rules), c.directories) << c.outputDir;
   }
 }
 
-TEST(DirectoryName, CutsWindowsNamesAt260Characters) {
-  const std::string longName = "C:\\" + std::string(256, 'a') + "\\bbbb";
-  EXPECT_EQ(directoryName(longName, kWindowsPathRules), longName.substr(0, 259));
-  EXPECT_EQ(directoryName(longName, kPosixPathRules), longName);
+TEST(DirectoryLevels, CutsWindowsNamesAt260CharactersAndAsksForEachCutOnce) {
+  // Cut at 260, the third and fourth levels read the same.
+  const std::string longName = "C:\\" + std::string(255, 'a') + "\\bbbb\\cc\\";
+  EXPECT_EQ(requestedDirectories(longName, kWindowsPathRules),
+            (std::vector<std::string>{"C:", longName.substr(0, 258), longName.substr(0, 260)}));
+}
+
+TEST(DirectoryLevels, LeavesOutNamesLongerThanPosixCanHold) {
+  std::string dir;
+  while (dir.size() < 5000) dir += "level/";
+  const std::vector<std::size_t> lengths = directoryLevels(dir, kPosixPathRules);
+  ASSERT_FALSE(lengths.empty());
+  EXPECT_LE(lengths.back(), kPosixPathRules.longestName);
+  EXPECT_GT(lengths.back() + 6, kPosixPathRules.longestName);
+}
+
+TEST(DirectoryLevels, TheLongestArgumentCostsOneScan) {
+  // 131,071 bytes is the longest single argument Linux passes.
+  constexpr std::size_t kLongest = 131071;
+  for (const PathRules* rules : {&kPosixPathRules, &kWindowsPathRules}) {
+    EXPECT_EQ(directoryLevels(std::string(kLongest, rules->separator), *rules),
+              std::vector<std::size_t>{0});
+    std::string levels;
+    while (levels.size() + 2 <= kLongest) levels += std::string("b") + rules->separator;
+    const std::vector<std::size_t> lengths = directoryLevels(levels, *rules);
+    EXPECT_EQ(lengths.size(), rules == &kPosixPathRules ? 2048u : 130u);
+  }
 }
 
 class OnDisk : public testing::Test {

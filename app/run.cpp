@@ -26,63 +26,86 @@ constexpr OutputKind kAudioOutput{".mp2", kCannotCreateAudio, kCannotWriteAudio}
 constexpr OutputKind kVideoOutput{".m1v", kCannotCreateVideo, kCannotWriteVideo};
 constexpr OutputKind kGopOutput{".gop", kCannotCreateGop, kCannotWriteGop};
 
+// What the driver keeps from the start of the split to its end, besides the
+// input and the buffer it hands the phases.
+struct Run {
+  OutputPaths paths;
+  bool failed;
+};
+
+void fail(Run& run, const std::string& text, const std::string& path = {},
+          const std::string& reason = {}) {
+  run.failed = true;
+  showError(text, path, reason);
+}
+
 // Opens one output, hands it to write (null when it cannot be created, so a
 // stream is still moved past), closes it and shows what went wrong with it.
+// write returns false when the output did not get all its bytes because the
+// run must end; the output is then dropped.
 template <typename Write>
-void produceOutput(const OutputPaths& paths, const OutputKind& kind, Write write) {
-  std::optional<OutputFile> out = openOutputFile(outputPath(paths, kind.extension));
-  if (!out) showMessage(kErrorTitle, kind.cannotCreate);
-  write(out ? &*out : nullptr);
-  if (out && !closeOutputFile(*out)) showMessage(kErrorTitle, kind.cannotWrite);
+void produceOutput(Run& run, const OutputKind& kind, Write write) {
+  const std::string path = outputPath(run.paths, kind.extension);
+  std::optional<OutputFile> out = openOutputFile(path);
+  if (!out) fail(run, kind.cannotCreate, path, platformFailure());
+  const bool complete = write(out ? &*out : nullptr);
+  if (!out) return;
+  if (!complete) {
+    abandonOutputFile(*out);
+  } else if (!closeOutputFile(*out)) {
+    fail(run, kind.cannotWrite, path, out->failure);
+  }
 }
 
 // A failed read is reported once and ends the run; the end of the file is not
 // a failure.
-bool readFailed(const InputReader& input) {
-  if (input.failed) showMessage(kErrorTitle, kCannotReadInput);
+bool readFailed(Run& run, const InputReader& input) {
+  if (input.failed) fail(run, kCannotReadInput, run.paths.inputPath, input.failure);
   return input.failed;
 }
 
 // Copies one stream into its output; false when the run must end.
-bool copyOutput(InputReader& input, unsigned char* buffer, const OutputPaths& paths,
-                const OutputKind& kind, std::int32_t length) {
-  produceOutput(paths, kind, [&](OutputFile* out) { copyStream(input, buffer, length, out); });
-  return !readFailed(input);
+bool copyOutput(Run& run, InputReader& input, unsigned char* buffer, const OutputKind& kind,
+                std::int32_t length) {
+  produceOutput(run, kind, [&](OutputFile* out) {
+    copyStream(input, buffer, length, out);
+    return !input.failed;
+  });
+  return !readFailed(run, input);
 }
 
-void writeOutputs(InputReader& input, unsigned char* buffer, const DpgHeader& header,
-                  const OutputPaths& paths) {
-  produceOutput(paths, kFpsOutput, [&](OutputFile* out) {
+void writeOutputs(Run& run, InputReader& input, unsigned char* buffer, const DpgHeader& header) {
+  produceOutput(run, kFpsOutput, [&](OutputFile* out) {
     if (out != nullptr) writeStreamInfo(*out, header);
+    return true;
   });
-  if (!copyOutput(input, buffer, paths, kAudioOutput, header.audioSize)) return;
-  if (!copyOutput(input, buffer, paths, kVideoOutput, header.videoSize)) return;
+  if (!copyOutput(run, input, buffer, kAudioOutput, header.audioSize)) return;
+  if (!copyOutput(run, input, buffer, kVideoOutput, header.videoSize)) return;
   if (header.variant == DpgVariant::kDpg2) {
-    copyOutput(input, buffer, paths, kGopOutput, header.gopSize);
+    copyOutput(run, input, buffer, kGopOutput, header.gopSize);
   }
 }
 
-void splitInput(PlatformFile file, const OutputPaths& paths) {
-  const PathRules& rules = platformPathRules();
-  if (!prepareOutputDirectory(paths.outputDir, rules)) {
-    showMessage(kErrorTitle, kInvalidOutputDir);
+void splitInput(Run& run, PlatformFile file) {
+  if (!prepareOutputDirectory(run.paths.outputDir, platformPathRules())) {
+    fail(run, kInvalidOutputDir, run.paths.outputDir, platformFailure());
     return;
   }
   // The reader holds its own 4 KiB buffer; it lives only as long as the split.
   InputReader input = makeInputReader(file);
   DpgHeader header;
   const bool known = readDpgHeader(input, header);
-  if (readFailed(input)) return;
+  if (readFailed(run, input)) return;
   if (!known) {
-    showMessage(kErrorTitle, unknownFormatMessage(header.magic));
+    fail(run, unknownFormatMessage(header.magic));
     return;
   }
   unsigned char* buffer = allocateCopyBuffer();
   if (buffer == nullptr) {
-    showMessage(kErrorTitle, allocationMessage(kCopyChunkSize));
+    fail(run, allocationMessage(kCopyChunkSize));
     return;
   }
-  writeOutputs(input, buffer, header, paths);
+  writeOutputs(run, input, buffer, header);
   std::free(buffer);
 }
 
@@ -92,18 +115,21 @@ std::string programParameter(const std::vector<std::string>& parameters, std::si
   return index < parameters.size() ? parameters[index] : std::string();
 }
 
-void runSplit(const std::vector<std::string>& parameters) {
+RunOutcome runSplit(const std::vector<std::string>& parameters, const std::string& usageText) {
+  platformStartRun();
   const std::string inputPath = programParameter(parameters, 0);
   if (inputPath.empty()) {
-    showMessage(kUsageTitle, kUsageText);
-    return;
+    showUsage(usageText);
+    return RunOutcome::kShowedUsage;
   }
   const PlatformFile file = platformOpenInput(inputPath);
   if (file.handle == kNoFile) {
-    showMessage(kErrorTitle, kCannotOpenInput);
-    return;
+    showError(kCannotOpenInput, inputPath, platformFailure());
+    return RunOutcome::kFailed;
   }
-  splitInput(file,
-             deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()));
+  Run run{deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
+          false};
+  splitInput(run, file);
   platformClose(file);
+  return run.failed ? RunOutcome::kFailed : RunOutcome::kSucceeded;
 }

@@ -12,6 +12,7 @@ add_executable(brenix_unit_tests
   dpg/stream_info_test.cpp
   io/input_reader_test.cpp
   io/output_file_test.cpp
+  platform/terminal_text_test.cpp
   tests/temp_dir.cpp)
 target_link_libraries(brenix_unit_tests PRIVATE brenix_app GTest::gtest GTest::gtest_main)
 gtest_discover_tests(brenix_unit_tests PROPERTIES LABELS unit)

@@ -1,10 +1,12 @@
 // Path derivation, output paths and the directory walk over arbitrary
-// strings, with the Windows and the POSIX rules.
+// strings, with the Windows and the POSIX rules; the one-scan walk must agree
+// with the plain reading of its rule.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/output_paths.h"
 
@@ -18,6 +20,27 @@ bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// The levels as the slow, plain reading of the rule gives them: every
+// prefix that ends in a separator, cut, trimmed, without repeats, and none
+// past the longest name.
+std::vector<std::size_t> levelsOneByOne(const std::string& outputDir, const PathRules& rules) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t i = 0; i < outputDir.size(); ++i) {
+    if (outputDir[i] != rules.separator) continue;
+    std::string name = outputDir.substr(0, i + 1);
+    if (rules.maxPathLength != 0 && name.size() > rules.maxPathLength) {
+      name.resize(rules.maxPathLength);
+    }
+    while (!name.empty() &&
+           std::string_view(rules.trailingTrim).find(name.back()) != std::string_view::npos) {
+      name.pop_back();
+    }
+    if (rules.longestName != 0 && name.size() > rules.longestName) break;
+    if (lengths.empty() || lengths.back() != name.size()) lengths.push_back(name.size());
+  }
+  return lengths;
+}
+
 void check(const std::string& inputPath, const std::string& parameter1, const PathRules& rules) {
   const OutputPaths paths = deriveOutputPaths(inputPath, parameter1, rules);
   require(paths.inputPath == inputPath);
@@ -27,27 +50,23 @@ void check(const std::string& inputPath, const std::string& parameter1, const Pa
                             paths.fileName) == 0);
   require(startsWith(paths.fileName, paths.baseName));
   require(paths.baseName.size() == (paths.fileName.size() > 4 ? paths.fileName.size() - 4 : 0));
-  if (parameter1.empty()) {
-    require(paths.outputDir + paths.fileName == inputPath);
-  } else {
+  if (!parameter1.empty()) {
     require(paths.outputDir == parameter1);
+  } else if (paths.fileName.size() == inputPath.size()) {
+    require(paths.outputDir == rules.currentDirectory);
+  } else {
+    require(paths.outputDir + paths.fileName == inputPath);
   }
+  const bool endsInSeparator =
+      !paths.outputDir.empty() && paths.outputDir.back() == rules.separator;
+  const std::size_t joined = endsInSeparator && !rules.joinsTwice ? 0 : 1;
   for (const char* extension : {".fps", ".mp2", ".m1v", ".gop"}) {
     const std::string path = outputPath(paths, extension);
-    require(startsWith(path, paths.outputDir + rules.separator));
-    require(path.size() == paths.outputDir.size() + 1 + paths.baseName.size() + 4);
+    require(startsWith(path, paths.outputDir));
+    require(path.size() == paths.outputDir.size() + joined + paths.baseName.size() + 4);
+    require(joined == 0 || path[paths.outputDir.size()] == rules.separator);
   }
-  std::size_t previous = 0;
-  for (const std::string& level : directoryLevels(paths.outputDir, rules.separator)) {
-    require(startsWith(paths.outputDir, level) && level.back() == rules.separator);
-    require(level.size() > previous);
-    previous = level.size();
-    const std::string name = directoryName(level, rules);
-    require(startsWith(level, name));
-    require(rules.maxPathLength == 0 || name.size() <= rules.maxPathLength);
-    require(name.empty() ||
-            std::string_view(rules.trailingTrim).find(name.back()) == std::string_view::npos);
-  }
+  require(directoryLevels(paths.outputDir, rules) == levelsOneByOne(paths.outputDir, rules));
 }
 
 }  // namespace

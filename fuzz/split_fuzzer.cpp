@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -56,6 +57,17 @@ std::size_t checkStream(const std::string& input, std::size_t start, std::int32_
   return first + taken;
 }
 
+// True when the scratch directory holds the input alone: no temporary file
+// outlived the run.
+bool onlyTheInputIsLeft() {
+  std::size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(gDir)) {
+    require(entry.path().filename() == "in.dpg");
+    ++entries;
+  }
+  return entries == 1;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -69,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string inputPath = gDir + "/in.dpg";
   std::ofstream(inputPath, std::ios::binary | std::ios::trunc) << input;
   const std::string outDir = gDir + "/";
-  runSplit({inputPath, outDir});
+  const RunOutcome outcome = runSplit({inputPath, outDir}, "usage");
 
   const std::string magic = input.substr(0, 4);
   const bool dpg2 = magic == "DPG2";
@@ -77,9 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool present = false;
   const std::string info = readBack(gDir + "/in.fps", present);
   if (magic != "DPG0" && magic != "DPG1" && !dpg2) {
-    require(!present);
+    require(!present && outcome == RunOutcome::kFailed && onlyTheInputIsLeft());
     return 0;
   }
+  require(outcome == RunOutcome::kSucceeded);
   require(present && info.size() >= 10);
   require(info[0] == (input.size() > 9 ? input[9] : '\0'));
   require(longAt(info, 1) == longAt(input, 12));
@@ -96,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readBack(gDir + "/in.gop", present);
     require(!present);
   }
+  require(onlyTheInputIsLeft());
   return 0;
 }

@@ -9,7 +9,10 @@ namespace {
 // reader, and readBlock asks for nothing after either.
 std::size_t readOnce(InputReader& input, unsigned char* buffer, std::size_t count) {
   const std::int64_t got = platformRead(input.file, buffer, count);
-  if (got < 0) input.failed = true;
+  if (got < 0) {
+    input.failed = true;
+    input.failure = platformFailure();
+  }
   if (got == 0) input.ended = true;
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

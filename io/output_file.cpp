@@ -5,9 +5,14 @@
 
 namespace {
 
+void markFailed(OutputFile& out) {
+  if (!out.failed) out.failure = platformFailure();
+  out.failed = true;
+}
+
 void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
   if (out.failed || count == 0) return;
-  if (!platformWrite(out.file, data, count)) out.failed = true;
+  if (!platformWrite(out.file, data, count)) markFailed(out);
 }
 
 void flush(OutputFile& out) {
@@ -17,17 +22,12 @@ void flush(OutputFile& out) {
 
 }  // namespace
 
-OutputFile makeOutputFile(PlatformFile file) {
-  // Without its buffer the writer still works, one system write per call.
-  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
-  return OutputFile{file, buffer, 0, false};
-}
-
 std::optional<OutputFile> openOutputFile(const std::string& path) {
-  platformDeleteFile(path);
   const PlatformFile file = platformCreateOutput(path);
   if (file.handle == kNoFile) return std::nullopt;
-  return makeOutputFile(file);
+  // Without its buffer the writer still works, one system write per call.
+  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
+  return OutputFile{file, path, buffer, 0, false, {}};
 }
 
 void writeByte(OutputFile& out, std::uint32_t value) {
@@ -68,11 +68,19 @@ void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
   }
 }
 
-bool closeOutputFile(OutputFile& out) {
+namespace {
+
+bool finish(OutputFile& out, bool complete) {
   if (out.buffer != nullptr) flush(out);
   std::free(out.buffer);
   out.buffer = nullptr;
-  const bool closed = platformClose(out.file);
+  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markFailed(out);
   out.file.handle = kNoFile;
-  return closed && !out.failed;
+  return !out.failed;
 }
+
+}  // namespace
+
+bool closeOutputFile(OutputFile& out) { return finish(out, true); }
+
+void abandonOutputFile(OutputFile& out) { finish(out, false); }

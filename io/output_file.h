@@ -12,16 +12,16 @@ constexpr std::size_t kWriteBufferSize = 4096;
 
 struct OutputFile {
   PlatformFile file;
+  std::string path;       // the name the output replaces
   unsigned char* buffer;  // kWriteBufferSize bytes, or null: every write goes straight through
   std::size_t buffered;   // bytes waiting in buffer
   bool failed;            // a write failed; later bytes are dropped
+  std::string failure;    // the system's reason for the first failure
 };
 
-// Returns a writer over file, which it owns from now on.
-OutputFile makeOutputFile(PlatformFile file);
-
-// Replaces any file at path with a new, empty one; nullopt when it cannot be
-// created (also when path names the open input or a read-only file).
+// Starts the output that replaces any file at path; nullopt when it cannot
+// be created (also when path leads to the open input or to a read-only
+// file), and then platformFailure says why.
 std::optional<OutputFile> openOutputFile(const std::string& path);
 
 // Writes the low 8 bits of value.
@@ -36,6 +36,11 @@ void writeText(OutputFile& out, const std::string& text);
 // Writes count bytes of data.
 void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count);
 
-// Writes out what is buffered and closes the file; false when any write of
-// this file, or the close itself, failed.
+// Writes out what is buffered, closes the file and puts it in place at its
+// path; false, with out.failure saying why, when any write of this file, the
+// close or the replacement failed (the platform then drops the output).
 bool closeOutputFile(OutputFile& out);
+
+// Closes an output that did not get all its bytes and drops it: its path
+// keeps what it held (on Windows, what was written stays there).
+void abandonOutputFile(OutputFile& out);

@@ -1,10 +1,13 @@
 #include "io/output_file.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <set>
 
 #include "tests/temp_dir.h"
 
@@ -15,6 +18,14 @@ class OutputFileTest : public testing::Test {
   void SetUp() override { dir_ = makeTempDir(); }
   void TearDown() override { removeTempDir(dir_); }
   std::string at(const char* name) const { return dir_.path + "/" + name; }
+  // Returns the names in the directory, temporary ones included.
+  std::set<std::string> names() const {
+    std::set<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path)) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  }
   TempDir dir_;
 };
 
@@ -56,39 +67,61 @@ TEST_F(OutputFileTest, ReplacesAnExistingFileAndALinkWithoutWritingThroughIt) {
     std::optional<OutputFile> out = openOutputFile(at(name));
     ASSERT_TRUE(out) << name;
     writeText(*out, "new");
+    // Until it is complete, the name keeps what it held.
+    EXPECT_NE(readFile(at(name)), "new");
     EXPECT_TRUE(closeOutputFile(*out));
     EXPECT_EQ(readFile(at(name)), "new");
   }
   EXPECT_EQ(readFile(at("target")), "kept");
+  EXPECT_EQ(names(), (std::set<std::string>{"link", "old", "target"}));
 }
 
-TEST_F(OutputFileTest, LeavesTheOpenInputAndReadOnlyFilesAlone) {
+TEST_F(OutputFileTest, LeavesTheOpenInputReadOnlyFilesAndDirectoriesAlone) {
   writeFile(at("input"), "input bytes");
   ASSERT_EQ(link(at("input").c_str(), at("hardlink").c_str()), 0);
+  ASSERT_EQ(symlink(at("input").c_str(), at("symlink").c_str()), 0);
   writeFile(at("readonly"), "locked");
   ASSERT_EQ(chmod(at("readonly").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir(at("folder").c_str(), 0777), 0);
   const PlatformFile input = platformOpenInput(at("input"));
   ASSERT_NE(input.handle, kNoFile);
-  for (const std::string& path :
-       {at("input"), dir_.path + "//./input", at("hardlink"), at("readonly")}) {
+  const std::pair<std::string, const char*> cases[] = {
+      {at("input"), "is the input file"},          {dir_.path + "//./input", "is the input file"},
+      {at("hardlink"), "is the input file"},       {at("symlink"), "is the input file"},
+      {at("readonly"), "Permission denied"},       {at("folder"), "Is a directory"},
+      {at("none/x"), "No such file or directory"},
+  };
+  for (const auto& [path, reason] : cases) {
     EXPECT_FALSE(openOutputFile(path)) << path;
+    EXPECT_EQ(platformFailure(), reason) << path;
   }
   EXPECT_TRUE(platformClose(input));
   EXPECT_EQ(readFile(at("input")), "input bytes");
   EXPECT_EQ(readFile(at("readonly")), "locked");
+  EXPECT_EQ(names(), (std::set<std::string>{"folder", "hardlink", "input", "readonly", "symlink"}));
 }
 
-TEST(OutputFileFailure, ReportsAWriteThatFailsAtCloseOrMidway) {
-  signal(SIGPIPE, SIG_IGN);
-  for (std::size_t size : {10u, 5000u}) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    close(fds[0]);
-    OutputFile out = makeOutputFile(PlatformFile{fds[1]});
+TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
+  // A file-size limit makes writes fail as a full disk would.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (std::size_t size : {10u, 5000u}) {  // failing at the close, and midway
+    writeFile(at("out"), "old");
+    rlimit limit = saved;
+    limit.rlim_cur = 5;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::optional<OutputFile> out = openOutputFile(at("out"));
+    ASSERT_TRUE(out);
     const std::string bytes(size, 'x');
-    writeBlock(out, reinterpret_cast<const unsigned char*>(bytes.data()), size);
-    EXPECT_FALSE(closeOutputFile(out)) << size;
+    writeBlock(*out, reinterpret_cast<const unsigned char*>(bytes.data()), size);
+    EXPECT_FALSE(closeOutputFile(*out)) << size;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(out->failure, "File too large") << size;
+    EXPECT_EQ(readFile(at("out")), "old") << size;
+    EXPECT_EQ(names(), std::set<std::string>{"out"}) << size;
   }
+  signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/platform.h"
 
-const PathRules kWindowsPathRules{'\\', 260, " \\/"};
-const PathRules kPosixPathRules{'/', 0, "/"};
+const PathRules kWindowsPathRules{'\\', 260, " \\/", 0, "", true};
+// 4095: Linux's PATH_MAX less the terminating zero.
+const PathRules kPosixPathRules{'/', 0, "/", 4095, ".", false};

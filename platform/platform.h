@@ -10,14 +10,20 @@
 // How the platform spells paths. The core cuts, joins and trims paths by
 // these rules only.
 struct PathRules {
-  char separator;             // the one character that separates path levels
-  std::size_t maxPathLength;  // longest name passed to the system; 0: no cut
-  const char* trailingTrim;   // characters stripped from the end of a directory name
+  char separator;                // the one character that separates path levels
+  std::size_t maxPathLength;     // longest name passed to the system; 0: no cut
+  const char* trailingTrim;      // characters stripped from the end of a directory name
+  std::size_t longestName;       // longest name the system can hold; 0: no bound
+  const char* currentDirectory;  // what an input path without a separator lies in
+  bool joinsTwice;               // a directory ending in a separator gets another one
 };
 
 // Windows: backslash, names cut at 260 characters, trailing spaces and both
-// slashes trimmed from directory names. POSIX: slash, no cut, only slashes
-// trimmed. platformPathRules returns one of them.
+// slashes trimmed from directory names, a name without a backslash lies in no
+// directory, and a file name is joined on with a backslash always. POSIX:
+// slash, no cut, only slashes trimmed, names up to PATH_MAX, a bare name lies
+// in the current directory, and no slash is doubled in a join. platformPathRules
+// returns one of them.
 extern const PathRules kWindowsPathRules;
 extern const PathRules kPosixPathRules;
 
@@ -27,11 +33,31 @@ struct PlatformFile {
 };
 constexpr std::intptr_t kNoFile = -1;
 
+// What the user is told. A failure of the system on a path also carries the
+// path and the system's reason, which a platform shows where it has room.
+enum class MessageKind { kUsage, kError };
+struct Message {
+  MessageKind kind;
+  std::string title;
+  std::string text;
+  std::string path;    // empty when no path is concerned
+  std::string reason;  // why the system refused path, in words
+};
+
 // The path rules of this platform.
 const PathRules& platformPathRules();
 
-// Shows title and text to the user and returns once they have been delivered.
-void platformShowMessage(const std::string& title, const std::string& text);
+// Readies the process for a run (on POSIX: signal dispositions, so that a
+// closed pipe or a file-size limit fails a call instead of ending the run).
+void platformStartRun();
+
+// Shows message to the user and returns once it has been delivered, or could
+// not be: a message that cannot be delivered is lost, and the run goes on.
+void platformShowMessage(const Message& message);
+
+// Returns the reason the last failed call of this interface gave, in words;
+// empty where the platform shows no reasons.
+std::string platformFailure();
 
 // Ends the process with exit code `code`.
 [[noreturn]] void platformExit(int code);
@@ -43,13 +69,19 @@ void platformShowMessage(const std::string& title, const std::string& text);
 // it; POSIX has no such lock, so there only this program is kept off it.
 PlatformFile platformOpenInput(const std::string& path);
 
-// Deletes the file at path; false when there was none or it may not go
-// (read-only, or the open input).
-bool platformDeleteFile(const std::string& path);
-
-// Creates a new, empty file at path for writing; handle kNoFile when it cannot,
-// also when path names the open input.
+// Starts the output that is to replace whatever is at path, empty and open
+// for writing; handle kNoFile when it cannot (a directory or a file without
+// write permission at path, a name that leads to the open input, a system
+// refusal). On Windows the old file is deleted first; on POSIX the output is
+// written under a temporary name and the old file stays until it is finished.
+// One output is started at a time.
 PlatformFile platformCreateOutput(const std::string& path);
+
+// Closes the output started for path. When complete, puts it in place (on
+// POSIX: renames it over path); otherwise drops it (on POSIX: removes it,
+// leaving the old file; Windows keeps what was written). False when the
+// close or the replacement failed.
+bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete);
 
 // Reads at most count bytes; returns how many arrived, 0 at the end of the
 // file, -1 when the read failed.
@@ -70,4 +102,5 @@ constexpr std::int64_t kProbeDirectory = -2;
 
 // Looks path up: kProbeNothing when nothing is found, kProbeDirectory for a
 // directory (or a present drive), otherwise the size in bytes of the file.
+// Whenever it finds no directory, platformFailure says why.
 std::int64_t platformProbe(const std::string& path);

@@ -1,21 +1,40 @@
-// The services on POSIX systems. Arguments arrive already split, messages go
-// to standard error, and the open input is guarded against the program's own
-// output opening the way Windows share modes guard it.
+// The services on POSIX systems. Messages go to standard error, one line
+// each; the open input is guarded against the program's own outputs the way
+// Windows share modes guard it; and each output is written under a temporary
+// name and renamed into place once complete, so that a name always holds
+// either its old content or the whole new one.
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/terminal_text.h"
 
 namespace {
 
+// The run is single-threaded; this file's state is plain.
+
+// The reason of the last failed call, as platformFailure returns it.
+std::string gFailure;
+
+bool fail(const char* reason) {
+  gFailure = reason;
+  return false;
+}
+
+bool failWith(int error) { return fail(std::strerror(error)); }
+
 // POSIX has no share modes, so the inputs this process holds open are kept
 // here, by device and inode, and the output opening refuses any name that
-// leads to one of them. The run is single-threaded, so a plain list will do.
+// leads to one of them.
 struct OpenInput {
   int fd;
   dev_t device;
@@ -30,24 +49,148 @@ bool isOpenInput(const struct stat& info) {
   return false;
 }
 
+// The output being written (one at a time) under its temporary name. The
+// signal handler reads gTemporaryName, so it is published and withdrawn only
+// while those signals are blocked.
+std::string gTemporaryPath;
+const char* volatile gTemporaryName = nullptr;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the unfinished output, then ends the process as the signal would.
+extern "C" void endOnSignal(int signal) {
+  if (gTemporaryName != nullptr) unlink(gTemporaryName);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+sigset_t blockEndingSignals() {
+  sigset_t block, previous;
+  sigemptyset(&block);
+  for (int signal : kEndingSignals) sigaddset(&block, signal);
+  sigprocmask(SIG_BLOCK, &block, &previous);
+  return previous;
+}
+
+void restoreSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previous, nullptr); }
+
+// Returns a suffix that makes a temporary name unique with high likelihood;
+// the exclusive create decides.
+std::string randomSuffix() {
+  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[8];
+  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
+                      static_cast<unsigned long>(std::clock()) ^
+                      static_cast<unsigned long>(std::time(nullptr));
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+      bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
+    }
+  }
+  std::string suffix;
+  for (unsigned char byte : bytes) suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  return suffix;
+}
+
+// Returns the hidden temporary name beside path: "." and the output's name,
+// cut so that the whole stays within NAME_MAX, "." and a random suffix.
+std::string temporaryPathFor(const std::string& path) {
+  constexpr std::size_t kNameMax = 255;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::string suffix = randomSuffix();
+  const std::size_t room = kNameMax - 2 - suffix.size();
+  return path.substr(0, nameStart) + "." + path.substr(nameStart, room) + "." + suffix;
+}
+
+// The checks before an output may replace what is at path; false, with the
+// reason, when it must not.
+bool mayReplace(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || failWith(errno);
+  struct stat target;
+  if (stat(path.c_str(), &target) == 0 && isOpenInput(target)) return fail("is the input file");
+  if (S_ISDIR(info.st_mode)) return failWith(EISDIR);
+  // A link is replaced itself; only a file's own mode protects it.
+  if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    return failWith(EACCES);
+  }
+  return true;
+}
+
+int createTemporary(const std::string& path) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = temporaryPathFor(path);
+    const sigset_t previous = blockEndingSignals();
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int error = errno;
+    if (fd >= 0) {
+      gTemporaryPath = temporary;
+      gTemporaryName = gTemporaryPath.c_str();
+    }
+    restoreSignals(previous);
+    if (fd >= 0 || error != EEXIST) {
+      if (fd < 0) failWith(error);
+      return fd;
+    }
+  }
+  failWith(EEXIST);
+  return -1;
+}
+
 int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
 
 }  // namespace
 
 const PathRules& platformPathRules() { return kPosixPathRules; }
 
-void platformShowMessage(const std::string& title, const std::string& text) {
-  const std::string line = title + ": " + text + "\n";
-  platformWrite(PlatformFile{STDERR_FILENO}, line.data(), line.size());
+void platformStartRun() {
+  // A closed pipe or a file-size limit fails the call that meets it.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int signal : kEndingSignals) {
+    struct sigaction action, previous;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = endOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, &previous);
+    // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+    if (previous.sa_handler == SIG_IGN) sigaction(signal, &previous, nullptr);
+  }
 }
+
+void platformShowMessage(const Message& message) {
+  std::string line =
+      message.kind == MessageKind::kUsage ? message.text : "brenix: " + terminalText(message.text);
+  if (!message.path.empty())
+    line += " (" + terminalText(message.path) + ": " + message.reason + ")";
+  line += "\n";
+  // A message that cannot be delivered is lost; the run goes on.
+  const char* bytes = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    const ssize_t written = write(STDERR_FILENO, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+std::string platformFailure() { return gFailure; }
 
 void platformExit(int code) { std::exit(code); }
 
 PlatformFile platformOpenInput(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PlatformFile{kNoFile};
+  if (fd < 0) {
+    failWith(errno);
+    return PlatformFile{kNoFile};
+  }
   struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  const bool known = fstat(fd, &info) == 0 || failWith(errno);
+  if (!known || S_ISDIR(info.st_mode)) {
+    if (known) failWith(EISDIR);
     close(fd);
     return PlatformFile{kNoFile};
   }
@@ -55,29 +198,30 @@ PlatformFile platformOpenInput(const std::string& path) {
   return PlatformFile{fd};
 }
 
-bool platformDeleteFile(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0) return false;
-  // A symbolic link is removed itself, never what it points to.
-  if (!S_ISLNK(info.st_mode)) {
-    if (isOpenInput(info)) return false;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-  }
-  return unlink(path.c_str()) == 0;
+PlatformFile platformCreateOutput(const std::string& path) {
+  if (!mayReplace(path)) return PlatformFile{kNoFile};
+  const int fd = createTemporary(path);
+  return PlatformFile{fd < 0 ? kNoFile : fd};
 }
 
-PlatformFile platformCreateOutput(const std::string& path) {
-  // Exclusive create: whatever is still at path after the delete (the open
-  // input, a read-only file, a link that could not go) stays untouched.
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return PlatformFile{fd < 0 ? kNoFile : fd};
+bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete) {
+  bool done = close(fdOf(file)) == 0 || failWith(errno);
+  const sigset_t previous = blockEndingSignals();
+  if (complete && done) done = rename(gTemporaryPath.c_str(), path.c_str()) == 0 || failWith(errno);
+  if (!complete || !done) unlink(gTemporaryPath.c_str());
+  gTemporaryName = nullptr;
+  restoreSignals(previous);
+  return done;
 }
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   while (true) {
     const ssize_t got = read(fdOf(file), buffer, count);
     if (got >= 0) return got;
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) {
+      failWith(errno);
+      return -1;
+    }
   }
 }
 
@@ -86,7 +230,8 @@ bool platformWrite(PlatformFile file, const void* data, std::size_t count) {
   while (count > 0) {
     const ssize_t written = write(fdOf(file), bytes, count);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return failWith(errno);
+    if (written == 0) return failWith(ENOSPC);
     bytes += written;
     count -= static_cast<std::size_t>(written);
   }
@@ -100,14 +245,20 @@ bool platformClose(PlatformFile file) {
       break;
     }
   }
-  return close(fdOf(file)) == 0;
+  return close(fdOf(file)) == 0 || failWith(errno);
 }
 
-bool platformMakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
+bool platformMakeDirectory(const std::string& path) {
+  return mkdir(path.c_str(), 0777) == 0 || failWith(errno);
+}
 
 std::int64_t platformProbe(const std::string& path) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0) return kProbeNothing;
+  if (stat(path.c_str(), &info) != 0) {
+    failWith(errno);
+    return kProbeNothing;
+  }
   if (S_ISDIR(info.st_mode)) return kProbeDirectory;
+  failWith(ENOTDIR);
   return info.st_size;
 }

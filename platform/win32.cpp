@@ -28,9 +28,14 @@ bool isDriveDesignation(const std::string& path) {
 
 const PathRules& platformPathRules() { return kWindowsPathRules; }
 
-void platformShowMessage(const std::string& title, const std::string& text) {
-  MessageBoxA(messageOwner(), text.c_str(), title.c_str(), MB_OK);
+void platformStartRun() {}
+
+// The box shows the title and text alone, as they stand.
+void platformShowMessage(const Message& message) {
+  MessageBoxA(messageOwner(), message.text.c_str(), message.title.c_str(), MB_OK);
 }
+
+std::string platformFailure() { return std::string(); }
 
 void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
@@ -39,12 +44,17 @@ PlatformFile platformOpenInput(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool platformDeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
-
 PlatformFile platformCreateOutput(const std::string& path) {
-  // Share mode read on the input keeps this open from touching it.
+  // The input's share mode keeps both the delete and the create off it; a
+  // failed delete (nothing there, a read-only file) is for the create to meet.
+  DeleteFileA(path.c_str());
   return fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// What was written stays, complete or not.
+bool platformFinishOutput(PlatformFile file, const std::string&, bool) {
+  return platformClose(file);
 }
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {

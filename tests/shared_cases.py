@@ -8,7 +8,9 @@ which runs its build on a local input path (with out_dir, a local directory,
 as the output directory: ending in a separator, so that its last level is
 created too, unless create_last is false), checks what that build
 promises of every run (its exit code, the input untouched) and returns the
-texts of the messages shown, in order, spelt as the message table has them."""
+texts of the messages shown, in order, spelt as the message table has them.
+It also says, in PARTIAL_OUTPUTS_STAY, whether an output that failed part way
+keeps what was written (Windows) or leaves the name as it was (POSIX)."""
 
 import os
 
@@ -22,6 +24,10 @@ OUTPUTS = {".fps": INFO, ".mp2": AUDIO, ".m1v": VIDEO, ".gop": GOP}
 
 
 class SharedCases:
+    def partial(self, written):
+        """Returns what a new output that failed after `written` leaves."""
+        return written if self.PARTIAL_OUTPUTS_STAY else None
+
     def test_the_bundled_sample_splits_into_its_streams(self):
         self.assertEqual(self.split(os.path.abspath(SAMPLE), self.dir), [])
         with open(SAMPLE, "rb") as f:
@@ -129,16 +135,15 @@ class SharedCases:
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("out"), limit_file_size=len(AUDIO)),
                          [CANNOT_WRITE[".m1v"]])
         self.assertEqual(self.read("out", "clip.mp2"), AUDIO)
-        self.assertEqual(self.read("out", "clip.m1v"), VIDEO[:len(AUDIO)])
+        self.assertEqual(self.read("out", "clip.m1v"), self.partial(VIDEO[:len(AUDIO)]))
         self.assertEqual(self.read("out", "clip.gop"), GOP)
 
     def test_a_tiny_disk_fails_even_the_buffered_stream_info(self):
         self.clip()
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("out"), limit_file_size=5),
                          list(CANNOT_WRITE.values()))
-        # What did fit stays on disk.
-        self.assertEqual(self.read("out", "clip.fps"), INFO[:5])
-        self.assertEqual(self.read("out", "clip.mp2"), AUDIO[:5])
+        self.assertEqual(self.read("out", "clip.fps"), self.partial(INFO[:5]))
+        self.assertEqual(self.read("out", "clip.mp2"), self.partial(AUDIO[:5]))
 
     def test_an_input_the_system_cannot_read(self):
         # Reading /proc/self/mem from its start fails with EIO: a real read error.

@@ -16,14 +16,24 @@ GOP = dpgfile.u32(0) + dpgfile.u32(0) + dpgfile.u32(12) + dpgfile.u32(4096)
 INFO = dpgfile.stream_info(24, 32000, 3, 9)  # what build()'s defaults give with frame_count 9
 
 
-def file_size_limit(limit):
+def file_size_limit(limit, ignore_sigxfsz=False):
     """Returns a preexec_fn that limits the size of every file the child
-    writes, so a write past it fails as on a full disk."""
+    writes, so a write past it fails as on a full disk. SIGXFSZ keeps its
+    default disposition unless ignore_sigxfsz."""
     def apply():
         if limit is not None:
-            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            if ignore_sigxfsz:
+                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return apply
+
+
+def as_user(command):
+    """Returns command so that it runs without the superuser's override of
+    file permissions, as the program's users do."""
+    if os.geteuid() == 0:
+        return ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", *command]
+    return command
 
 
 class SplitterCase(unittest.TestCase):

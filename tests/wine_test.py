@@ -14,7 +14,7 @@ import unittest
 
 from real_media_test import RealMediaCase
 from shared_cases import SharedCases
-from splitter_case import SplitterCase, file_size_limit
+from splitter_case import SplitterCase, as_user, file_size_limit
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
 EXE = os.path.join(BUILD, "brenix.exe")
@@ -68,13 +68,6 @@ def run_wine(command, **kwargs):
         process.stderr.close()
         out.seek(0)
         return process.returncode, out.read().decode("latin-1"), trace.decode("latin-1")
-
-
-def as_user(command):
-    # As root, wine would write through the read-only attribute.
-    if os.geteuid() == 0:
-        return ["setpriv", "--bounding-set", "-dac_override,-dac_read_search", *command]
-    return command
 
 
 def setUpModule():
@@ -139,7 +132,7 @@ class WineTest(SplitterCase):
         before = self.snapshot(watch)
         code, _, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
                                   env=wine_env(WINEDEBUG="-all,+relay"),
-                                  preexec_fn=file_size_limit(limit_file_size))
+                                  preexec_fn=file_size_limit(limit_file_size, ignore_sigxfsz=True))
         os.remove(command_file)
         self.assertEqual(code, 0)  # the launcher exits with brenix's own exit code
         self.assertEqual(self.snapshot(watch), before, "the input changed")
@@ -162,7 +155,7 @@ class WineTest(SplitterCase):
 
 
 class SharedTest(WineTest, SharedCases):
-    pass
+    PARTIAL_OUTPUTS_STAY = True
 
 
 class ExecutableTest(unittest.TestCase):
