@@ -1,14 +1,20 @@
 """Runs the built brenix on files made in a temporary directory and checks
 the output bytes, what it says on standard error and its exit status."""
 
+import errno
 import os
 import re
+import resource
+import signal
 import subprocess
+import tempfile
+import threading
+import time
 import unittest
 
 import dpgfile
 from shared_cases import CANNOT_CREATE, CANNOT_WRITE, SharedCases
-from splitter_case import AUDIO, GOP, INFO, VIDEO, SplitterCase, as_user, file_size_limit
+from splitter_case import AUDIO, GOP, INFO, SAMPLE, VIDEO, SplitterCase, as_user, file_size_limit
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 SHIM = os.environ.get("BRENIX_FAULT_SHIM", "")
@@ -160,6 +166,230 @@ class PosixPathTest(NativeCase):
         self.write("clip.dpg", b"\xc4PG0")
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("levels")),
                          ["Unknown input file format! (\\xC4PG0)"])
+
+
+def temporaries(directory):
+    """Returns the hidden names in directory: temporary outputs left behind."""
+    return [name for name in os.listdir(directory) if name.startswith(".")]
+
+
+class HostileTest(NativeCase):
+    """What a hostile environment may do to a run loses no output and never
+    passes for success."""
+
+    def old_outputs(self, out="out", base="clip"):
+        os.makedirs(self.path(out), exist_ok=True)
+        for ext in [".fps", ".mp2", ".m1v", ".gop"]:
+            self.write(os.path.join(out, base + ext), b"older " + ext.encode())
+
+    def assertOld(self, out="out", base="clip", exts=(".fps", ".mp2", ".m1v", ".gop")):
+        for ext in exts:
+            self.assertEqual(self.read(out, base + ext), b"older " + ext.encode(), ext)
+
+    @staticmethod
+    def writing(directory, prefix):
+        return any(name.startswith(prefix) for name in temporaries(directory))
+
+    def test_a_closed_pipe_at_standard_error_loses_the_message_only(self):
+        self.clip()
+        os.makedirs(self.path("out", "clip.fps"))
+        reader, writer = os.pipe()
+        os.close(reader)
+        try:
+            result = subprocess.run([BRENIX, self.path("clip.dpg"), self.path("out")],
+                                    stderr=writer, stdout=subprocess.PIPE, timeout=60)
+        finally:
+            os.close(writer)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(self.read("out", "clip.mp2"), AUDIO)
+        self.assertEqual(self.read("out", "clip.m1v"), VIDEO)
+        self.assertEqual(self.read("out", "clip.gop"), GOP)
+
+    def test_a_file_size_limit_with_its_default_signal_fails_one_output(self):
+        # ulimit -f 32: 32 KiB, less than the sample's video stream.
+        self.old_outputs("o", "sample")
+        self.assertEqual(self.split(SAMPLE, self.path("o"), limit_file_size=32 * 1024),
+                         [CANNOT_WRITE[".m1v"]])
+        with open(SAMPLE, "rb") as f:
+            data = f.read()
+        self.assertEqual(self.read("o", "sample.gop"), data[-32:])
+        self.assertOld("o", "sample", [".m1v"])
+        self.assertEqual(temporaries(self.path("o")), [])
+
+    def test_the_longest_output_directories_cost_little(self):
+        self.clip()
+        # Too deep for Python's own removal of the scratch directory.
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.path("b")], check=True)
+        levels = "b/" * (131071 // 2)
+        for out_dir in ["/" * 131071, levels]:
+            with self.subTest(out_dir[:8]):
+                process = subprocess.Popen([BRENIX, "clip.dpg", out_dir], cwd=self.dir,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                timer = threading.Timer(60, process.kill)
+                timer.start()
+                stderr = process.stderr.read().decode()
+                _, status, usage = os.wait4(process.pid, 0)
+                timer.cancel()
+                process.stdout.close()
+                process.stderr.close()
+                lines = stderr.splitlines()
+                self.assertEqual(len(lines), 1, stderr[:200])
+                self.assertTrue(lines[0].startswith("brenix: Output directory is invalid!"), lines[0][:80])
+                self.assertEqual(os.waitstatus_to_exitcode(status), 1)
+                self.assertLess(usage.ru_maxrss, 64 * 1024)  # KiB: flat, not the square of the length
+        # Levels up to the longest name the system can hold were made.
+        depth, level = 0, os.open(self.dir, os.O_RDONLY)
+        while True:
+            try:
+                deeper = os.open("b", os.O_RDONLY | os.O_DIRECTORY, dir_fd=level)
+            except FileNotFoundError:
+                break
+            os.close(level)
+            level, depth = deeper, depth + 1
+        os.close(level)
+        self.assertEqual(depth, 2048)
+
+    def test_a_link_to_the_input_at_an_output_name_is_kept(self):
+        os.makedirs(self.path("keep"))
+        data = self.read(self.clip("keep/clip.dpg"))
+        os.symlink("keep/clip.dpg", self.path("clip.mp2"))
+        self.assertEqual(self.details("./clip.mp2", cwd=self.dir),
+                         [(CANNOT_CREATE[".mp2"], "./clip.mp2", "is the input file")])
+        self.assertTrue(os.path.islink(self.path("clip.mp2")))
+        self.assertEqual(self.read("keep", "clip.dpg"), data)
+        self.assertEqual(self.read("clip.m1v"), VIDEO)
+
+    def test_a_create_that_fails_keeps_the_older_output(self):
+        self.clip()
+        self.old_outputs()
+        # Standard input, output, error and the input use every descriptor.
+        def four_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        result = subprocess.run([BRENIX, "clip.dpg", "out"], cwd=self.dir, capture_output=True,
+                                preexec_fn=four_files, timeout=60)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode().splitlines(),
+                         ["brenix: %s (out/clip%s: Too many open files)" % (CANNOT_CREATE[ext], ext)
+                          for ext in [".fps", ".mp2", ".m1v", ".gop"]])
+        self.assertOld()
+
+    def test_two_runs_on_the_same_names_each_leave_whole_files(self):
+        streams = {}
+        for run in "xy":
+            os.makedirs(self.path(run))
+            audio, video = os.urandom(3 << 20), os.urandom(3 << 20)
+            self.write(run + "/clip.dpg", dpgfile.build("DPG2", audio, video, run.encode() * 64))
+            streams[run] = {".mp2": audio, ".m1v": video, ".gop": run.encode() * 64}
+        for attempt in range(5):
+            runs = [subprocess.Popen([BRENIX, self.path(run, "clip.dpg"), self.path("out") + "/"],
+                                     stderr=subprocess.PIPE) for run in "xy"]
+            for process in runs:
+                self.assertEqual(process.communicate(timeout=60)[1], b"")
+                self.assertEqual(process.returncode, 0)
+            for ext in [".mp2", ".m1v", ".gop"]:
+                self.assertIn(self.read("out", "clip" + ext), [streams["x"][ext], streams["y"][ext]], ext)
+            self.assertEqual(temporaries(self.path("out")), [])
+
+    def test_an_ending_signal_removes_the_unfinished_output(self):
+        for signum in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
+            with self.subTest(signum.name):
+                out = self.path(signum.name)
+                self.old_outputs(signum.name)
+                os.makedirs(self.path(signum.name + "-input"))
+                fifo = self.path(signum.name + "-input", "clip.dpg")
+                os.mkfifo(fifo)
+                process = subprocess.Popen([BRENIX, fifo, out + "/"], stderr=subprocess.PIPE)
+                with open(fifo, "wb") as feed:
+                    # The header and part of the audio: the run waits inside base.mp2.
+                    feed.write(dpgfile.build("DPG2", AUDIO, VIDEO, GOP, 9)[:48 + 1000])
+                    feed.flush()
+                    deadline = time.monotonic() + 30
+                    while not self.writing(out, ".clip.mp2.") and time.monotonic() < deadline:
+                        time.sleep(0.01)
+                    self.assertTrue(self.writing(out, ".clip.mp2."))
+                    process.send_signal(signum)
+                    process.wait(timeout=30)
+                process.stderr.close()
+                self.assertEqual(process.returncode, -signum)
+                self.assertEqual(temporaries(out), [])
+                self.assertEqual(self.read(signum.name, "clip.fps"), INFO)
+                self.assertOld(signum.name, exts=[".mp2", ".m1v", ".gop"])
+
+
+def expected_outputs(data):
+    """Returns, for each output extension, the bytes a whole split of the DPG
+    file data writes."""
+    magic = data[:4].decode("latin-1")
+    sizes = [int.from_bytes(data[at:at + 4], "little", signed=True) for at in (24, 32, 40)]
+    pixel_format = (dpgfile.DPG0_PIXEL_FORMAT if magic == "DPG0" else
+                    int.from_bytes(data[dpgfile.HEADER_SIZE[magic] - 4:][:4], "little"))
+    outputs = {".fps": dpgfile.stream_info(data[9], int.from_bytes(data[12:16], "little"), pixel_format,
+                                           int.from_bytes(data[4:8], "little"))}
+    at = dpgfile.HEADER_SIZE[magic]
+    for ext, size in zip([".mp2", ".m1v", ".gop"][:3 if magic == "DPG2" else 2], sizes):
+        outputs[ext] = data[at:at + max(size, 0)]
+        at += max(size, 0)
+    return outputs
+
+
+class FaultSweepTest(NativeCase):
+    """Makes the k-th call of each kind fail, for every k a run makes, and
+    checks that each output name then holds its old content or its whole new
+    one, that every output left old is accounted for by a message, and that
+    nothing is left behind."""
+
+    ERRORS = {"open": errno.EMFILE, "read": errno.EIO, "write": errno.ENOSPC, "close": errno.EIO,
+              "rename": errno.EIO, "mkdir": errno.ENOSPC}
+    ENDS_THE_RUN = {"Cannot open input file!", "Output directory is invalid!", "Cannot read input file!"}
+
+    def prepare(self, exts):
+        out = self.path("out")
+        subprocess.run(["rm", "-rf", out], check=True)
+        os.makedirs(out)
+        for ext in exts:
+            self.write("out/clip" + ext, b"older " + ext.encode())
+        return out
+
+    def run_split(self, source, exts, env):
+        self.prepare(exts)
+        return self.details(source, self.path("out") + "/", env={"LD_PRELOAD": SHIM, **env})
+
+    def test_every_failing_call_keeps_each_output_old_or_whole(self):
+        with open(SAMPLE, "rb") as f:
+            inputs = [f.read(), dpgfile.build("DPG0", AUDIO, VIDEO, frame_count=9)]
+        for data in inputs:
+            source = self.write("clip.dpg", data)
+            new = expected_outputs(data)
+            counts_file = self.path("counts")
+            self.assertEqual(self.run_split(source, new, {"BRENIX_COUNT_CALLS": counts_file}), [])
+            with open(counts_file) as f:
+                counts = {kind: int(n) for kind, n in (line.split() for line in f)}
+            for kind, error in self.ERRORS.items():
+                self.assertGreater(counts[kind], 0, kind)
+                for k in range(1, counts[kind] + 1):
+                    with self.subTest(magic=data[:4], call=kind, k=k):
+                        messages = self.run_split(source, new, {"BRENIX_FAIL_CALL": f"{kind}:{k}:{error}"})
+                        self.check(messages, new)
+
+    def check(self, messages, new):
+        texts = [text for text, _, _ in messages]
+        self.assertEqual(temporaries(self.path("out")), [])
+        ended = [text for text in texts if text in self.ENDS_THE_RUN]
+        self.assertLessEqual(len(ended), 1, texts)
+        if ended:
+            self.assertEqual(texts[-1], ended[0], "a message after the end of the run")
+        order = list(new)
+        named = [order.index(ext) for text in texts for ext in order
+                 if text in (CANNOT_CREATE[ext], CANNOT_WRITE[ext])]
+        self.assertEqual(named, sorted(set(named)), texts)
+        for ext, whole in new.items():
+            content = self.read("out", "clip" + ext)
+            self.assertIn(content, [whole, b"older " + ext.encode()], ext)
+            reported = CANNOT_CREATE[ext] in texts or CANNOT_WRITE[ext] in texts
+            if content == whole:
+                self.assertFalse(reported, (ext, texts))
+            else:
+                self.assertTrue(reported or ended, (ext, texts))
 
 
 class FaultShimTest(NativeCase):
