@@ -392,6 +392,23 @@ class FaultSweepTest(NativeCase):
                 self.assertTrue(reported or ended, (ext, texts))
 
 
+class InstallTest(SplitterCase):
+    def test_an_install_gives_a_working_program_and_its_man_page(self):
+        prefix = self.path("prefix")
+        subprocess.run(["cmake", "--install", os.path.dirname(BRENIX), "--prefix", prefix],
+                       check=True, capture_output=True)
+        self.assertEqual(sorted(os.listdir(prefix)), ["bin", "share"])
+        version = subprocess.run([os.path.join(prefix, "bin", "brenix"), "--version"],
+                                 capture_output=True, text=True, check=True)
+        self.assertEqual(version.stdout, "brenix (Tevanox) 1.0.0.4\n")
+        page = os.path.join(prefix, "share", "man", "man1", "brenix.1")
+        rendered = subprocess.run(["groff", "-man", "-ww", "-Tutf8", page], capture_output=True, text=True)
+        self.assertEqual((rendered.returncode, rendered.stderr), (0, ""))
+        text = re.sub(".\x08", "", rendered.stdout)  # the terminal's overstruck bold and underline
+        for section in ["SYNOPSIS", "OPTIONS", "OUTPUT FILES", "DIAGNOSTICS", "EXIT STATUS", "NOTES", "EXAMPLES"]:
+            self.assertIn("\n" + section + "\n", text)
+
+
 class FaultShimTest(NativeCase):
     def test_a_failing_read_is_reported_and_ends_the_run(self):
         self.clip()
