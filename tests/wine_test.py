@@ -11,6 +11,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import zipfile
 
 from real_media_test import RealMediaCase
 from shared_cases import SharedCases
@@ -18,6 +19,7 @@ from splitter_case import SplitterCase, as_user, file_size_limit
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
 EXE = os.path.join(BUILD, "brenix.exe")
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 LAUNCHER = os.path.join(BUILD, "wine_launcher.exe")
 VERSION = os.path.join(BUILD, "wine_version.exe")
 USAGE_START = "Splits a DPG video file into its streams.\n\nUsage: brenix <input.dpg> [output directory]\n\nWrites"
@@ -122,13 +124,13 @@ def message_boxes(trace):
 
 
 class WineTest(SplitterCase):
-    def brenix(self, params, cwd=None, limit_file_size=None, watch=None):
+    def brenix(self, params, cwd=None, limit_file_size=None, watch=None, exe=EXE):
         """Starts brenix.exe with the raw command line `"EXE" params`; returns
         its message boxes as (title, text). Checks exit code 0, that every box
         has no owner and MB_OK only, and that the watched file is untouched."""
         command_file = self.path(".cmdline")
         with open(command_file, "wb") as f:
-            f.write(('"' + win(EXE) + '"' + params).encode("latin-1"))
+            f.write(('"' + win(exe) + '"' + params).encode("utf-8"))
         before = self.snapshot(watch)
         code, _, err = run_wine(["wine", LAUNCHER, win(command_file)], cwd=cwd or self.dir,
                                   env=wine_env(WINEDEBUG="-all,+relay"),
@@ -185,7 +187,15 @@ class ExecutableTest(unittest.TestCase):
         self.assertEqual(record, {
             "file": "1.0.0.4", "product": "1.0.0.4", "CompanyName": "Zorvane",
             "FileDescription": "Tevanox", "FileVersion": "1.0.0.4", "InternalName": "brenix.exe",
-            "OriginalFilename": "brenix.exe", "ProductName": "Tevanox", "ProductVersion": "1.0.0.4"})
+            "OriginalFilename": "brenix.exe", "ProductName": "Tevanox", "ProductVersion": "1.0.0.4",
+            "icons": "16,32,48,256"})
+        self.assertIn('<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8'
+                      '</activeCodePage>', manifest)
+
+    def test_the_icon_is_the_one_its_script_draws(self):
+        import make_icon
+        with open(os.path.join(ROOT, "platform", "brenix.ico"), "rb") as f:
+            self.assertEqual(f.read(), make_icon.icon())
 
 
 class CommandLineTest(WineTest):
@@ -285,8 +295,52 @@ class OutputDirectoryTest(WineTest):
             self.assertEqual(self.brenix(" " + name, cwd=self.dir), self.errors("Output directory is invalid!"))
 
 
+class NameTest(WineTest):
+    """With the process's code page UTF-8, any name works: in the input's
+    folder and file name, in the levels of the output directory and in the
+    outputs' names."""
+
+    def test_names_in_any_script(self):
+        cases = [  # the input's folder and name, the output directory (None: next to the input)
+            ("фильм", "クリップ🎬.dpg", "вывод/出力🎬"),
+            ("動画🎞", "видео.dpg", None),
+            ("vidéos", "über.dpg", "sortie/ça"),
+        ]
+        for folder, name, out_dir in cases:
+            with self.subTest(name):
+                os.makedirs(self.path(folder))
+                source = self.clip(os.path.join(folder, name))
+                self.assertEqual(self.split(source, None if out_dir is None else self.path(out_dir)), [])
+                base = os.path.join(out_dir or folder, name[:-4])
+                self.assertOutputs(base)
+
+
+class ReleaseTest(WineTest):
+    def test_the_release_archive_holds_a_working_exe_and_its_readme(self):
+        subprocess.run(["cmake", "--build", BUILD, "--target", "package"], check=True, capture_output=True)
+        archive = os.path.join(BUILD, "brenix-1.0.0.4-win32.zip")
+        unpacked = self.path("unpacked")
+        with zipfile.ZipFile(archive) as f:
+            self.assertEqual(sorted(f.namelist()),
+                             ["brenix-1.0.0.4-win32/README.txt", "brenix-1.0.0.4-win32/brenix.exe"])
+            f.extractall(unpacked)
+        folder = os.path.join(unpacked, "brenix-1.0.0.4-win32")
+        with open(os.path.join(folder, "README.txt"), "rb") as f:
+            readme = f.read()
+        self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
+        for text in ["Cannot open input file!", "Cannot read input file!", "Output directory is invalid!",
+                     "Unknown input file format!", "Cannot allocate 4096 bytes!", "Cannot create output FPS file!",
+                     "Cannot write output FPS file!", "Tevanox v1.004", "drop a .dpg file", "Windows 7"]:
+            self.assertIn(text.lower().encode(), readme.lower(), text)
+        source = self.clip()
+        self.assertEqual(self.brenix(" " + win(source), exe=os.path.join(folder, "brenix.exe"), watch=source), [])
+        self.assertOutputs("clip")
+
+
 class CodePageTest(WineTest):
-    def test_a_magic_byte_above_0x7f_is_a_character_of_the_code_page(self):
+    # Under the UTF-8 code page the box shows this byte as the replacement
+    # character; the call itself gets the byte as it is.
+    def test_a_magic_byte_above_0x7f_reaches_the_box_as_it_is(self):
         self.write("clip.dpg", b"\xc4PG0")
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("levels")),
                          ["Unknown input file format! (\xc4PG0)"])

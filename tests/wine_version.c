@@ -1,6 +1,7 @@
 /* wine_version.exe FILE: prints the version record of FILE as Windows reads
  * it: the fixed file and product versions, then Key=Value for each string,
- * then the embedded application manifest after a line "manifest:". */
+ * then "icons=" and the pixel sizes of its first icon group, then the
+ * embedded application manifest after a line "manifest:". */
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
@@ -35,6 +36,19 @@ int main(int argc, char** argv) {
   }
   free(record);
   HMODULE module = LoadLibraryExA(argv[1], NULL, LOAD_LIBRARY_AS_DATAFILE);
+  HRSRC group = module ? FindResourceA(module, MAKEINTRESOURCEA(1), (LPCSTR)RT_GROUP_ICON) : NULL;
+  HGLOBAL icons = group ? LoadResource(module, group) : NULL;
+  if (icons) {
+    /* A group header of three words, then 14 bytes an image, width first. */
+    const unsigned char* bytes = (const unsigned char*)LockResource(icons);
+    const unsigned count = bytes[4] | (unsigned)bytes[5] << 8;
+    printf("icons=");
+    for (unsigned i = 0; i < count; ++i) {
+      const unsigned width = bytes[6 + 14 * i];
+      printf("%s%u", i ? "," : "", width ? width : 256);
+    }
+    printf("\n");
+  }
   HRSRC manifest = module ? FindResourceA(module, MAKEINTRESOURCEA(1), (LPCSTR)RT_MANIFEST) : NULL;
   HGLOBAL loaded = manifest ? LoadResource(module, manifest) : NULL;
   if (loaded) {
