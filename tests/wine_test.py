@@ -14,7 +14,7 @@ import unittest
 import zipfile
 
 from real_media_test import RealMediaCase
-from shared_cases import SharedCases
+from shared_cases import CANNOT_CREATE, SharedCases
 from splitter_case import SplitterCase, as_user, file_size_limit
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
@@ -288,6 +288,25 @@ class OutputDirectoryTest(WineTest):
                          self.errors("Cannot create output FPS file!", "Cannot create output audio file!",
                                      "Cannot create output video file!", "Cannot create output GOP file!"))
         self.assertEqual(sorted(os.listdir(self.dir)), sorted([cut_level, "clip.dpg"]))
+
+    def test_output_directories_that_fill_the_command_line(self):
+        source = self.clip()
+        start = " " + win(source) + " "
+        room = 32766 - len('"' + win(EXE) + '"' + start)  # the longest command line, less its end
+        base = win(self.dir) + "\\"
+        cases = [  # the output directory, the messages
+            (base + "\\" * (room - len(base)), ["Output directory is invalid!"]),
+            # Each level is cut at 260 and asked for once; the cut last one
+            # exists then, but no output fits under the whole name.
+            ((base + "b\\" * room)[:room], list(CANNOT_CREATE.values())),
+        ]
+        for out_dir, texts in cases:
+            with self.subTest(out_dir[len(base):len(base) + 4]):
+                self.assertEqual(self.brenix(start + out_dir), self.errors(*texts))
+        depth, path = 0, self.dir
+        while os.path.isdir(os.path.join(path, "b")):
+            path, depth = os.path.join(path, "b"), depth + 1
+        self.assertEqual(depth, (261 - len(base)) // 2)  # names of base and "b\\b...\\b" up to 260
 
     def test_no_backslash_in_the_input_path_and_no_output_directory(self):
         self.clip()
