@@ -5,22 +5,22 @@
 
 namespace {
 
-void markFailed(OutputFile& out) {
+void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
+  if (out.failed || count == 0) return;
+  if (!platformWrite(out.file, data, count)) markOutputFailed(out);
+}
+
+}  // namespace
+
+void markOutputFailed(OutputFile& out) {
   if (!out.failed) out.failure = platformFailure();
   out.failed = true;
 }
 
-void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
-  if (out.failed || count == 0) return;
-  if (!platformWrite(out.file, data, count)) markFailed(out);
-}
-
-void flush(OutputFile& out) {
+void flushOutputFile(OutputFile& out) {
   writeThrough(out, out.buffer, out.buffered);
   out.buffered = 0;
 }
-
-}  // namespace
 
 std::optional<OutputFile> openOutputFile(const std::string& path) {
   const PlatformFile file = platformCreateOutput(path);
@@ -59,7 +59,7 @@ void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
     out.buffered += count;
     return;
   }
-  flush(out);
+  flushOutputFile(out);
   if (count >= kWriteBufferSize) {
     writeThrough(out, data, count);
   } else {
@@ -71,10 +71,10 @@ void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
 namespace {
 
 bool finish(OutputFile& out, bool complete) {
-  if (out.buffer != nullptr) flush(out);
+  if (out.buffer != nullptr) flushOutputFile(out);
   std::free(out.buffer);
   out.buffer = nullptr;
-  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markFailed(out);
+  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markOutputFailed(out);
   out.file.handle = kNoFile;
   return !out.failed;
 }

@@ -36,6 +36,13 @@ void writeText(OutputFile& out, const std::string& text);
 // Writes count bytes of data.
 void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count);
 
+// Writes out what is buffered, so that the file holds every byte given so far.
+void flushOutputFile(OutputFile& out);
+
+// Records that a write to out failed, with platformFailure's reason; later
+// bytes are dropped.
+void markOutputFailed(OutputFile& out);
+
 // Writes out what is buffered, closes the file and puts it in place at its
 // path; false, with out.failure saying why, when any write of this file, the
 // close or the replacement failed (the platform then drops the output).

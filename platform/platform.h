@@ -83,6 +83,28 @@ PlatformFile platformCreateOutput(const std::string& path);
 // close or the replacement failed.
 bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete);
 
+// How a platformTransfer ended: all count bytes moved, the end of `from`, the
+// system offering no such move (from now on in this run), a failed read of
+// `from` or a failed write to `to` (platformFailure says why).
+enum class TransferEnd { kDone, kEnded, kRefused, kReadFailed, kWriteFailed };
+struct Transfer {
+  std::uint64_t taken;    // bytes taken from `from`
+  std::uint64_t written;  // of those, the bytes that reached `to`
+  TransferEnd end;
+};
+
+// Moves up to count bytes from the position of `from` to that of `to` inside
+// the system, without passing them through this process. Bytes taken but
+// not written (after a failed write) are dropped, so `from` is still exactly
+// `taken` bytes on. Windows offers no such move.
+Transfer platformTransfer(PlatformFile from, PlatformFile to, std::uint64_t count);
+
+// Reserves room in the output `to` for count bytes, but for no more than
+// `from` still holds past its position (nothing when that is not known, as
+// for a pipe); a refusal is harmless. What is not written is given back when
+// the output is finished.
+void platformReserve(PlatformFile to, PlatformFile from, std::uint64_t count);
+
 // Reads at most count bytes; returns how many arrived, 0 at the end of the
 // file, -1 when the read failed.
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count);

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -140,6 +141,80 @@ int createTemporary(const std::string& path) {
 
 int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
 
+// The in-kernel move: splice from the input into a pipe and from the pipe
+// into the output. The pipe is made at the first move and kept for the run;
+// once the system refuses splice, the run copies through memory.
+constexpr int kPipeSize = 1 << 20;
+int gPipe[2] = {-1, -1};
+std::size_t gPipeCapacity = 0;
+bool gSpliceRefused = false;
+// Whether the output being written has room reserved past what it holds.
+bool gReserved = false;
+
+bool isRefusal(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV;
+}
+
+bool openPipe() {
+  if (gPipe[0] >= 0) return true;
+  if (pipe2(gPipe, O_CLOEXEC) != 0) return false;
+  // A pipe that cannot grow still works, in smaller steps.
+  const int capacity = fcntl(gPipe[1], F_SETPIPE_SZ, kPipeSize);
+  const int fallback = fcntl(gPipe[1], F_GETPIPE_SZ);
+  gPipeCapacity = static_cast<std::size_t>(capacity > 0   ? capacity
+                                           : fallback > 0 ? fallback
+                                                          : 4096);
+  return true;
+}
+
+// Reads count bytes off the pipe, handing each piece to `use` (which returns
+// false to have the rest dropped); returns false when the pipe fails.
+template <typename Use>
+bool readPipe(std::size_t count, Use use) {
+  unsigned char piece[1 << 16];
+  bool wanted = true;
+  while (count > 0) {
+    const ssize_t got = read(gPipe[0], piece, std::min(count, sizeof piece));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    if (wanted) wanted = use(piece, static_cast<std::size_t>(got));
+    count -= static_cast<std::size_t>(got);
+  }
+  return wanted;
+}
+
+// Moves the count bytes waiting in the pipe to `to`; false, with t.end set,
+// when that stopped the move. The pipe is empty again either way.
+bool emptyPipe(int to, std::size_t count, Transfer& t) {
+  while (count > 0) {
+    const ssize_t moved = splice(gPipe[0], nullptr, to, nullptr, count, SPLICE_F_MOVE);
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved > 0) {
+      t.written += static_cast<std::uint64_t>(moved);
+      count -= static_cast<std::size_t>(moved);
+      continue;
+    }
+    const int error = moved == 0 ? ENOSPC : errno;
+    if (isRefusal(error)) {
+      // The output takes no splice: what is in the pipe goes through memory.
+      gSpliceRefused = true;
+      t.end = TransferEnd::kRefused;
+      const bool written = readPipe(count, [&](const unsigned char* piece, std::size_t size) {
+        if (!platformWrite(PlatformFile{to}, piece, size)) return false;
+        t.written += size;
+        return true;
+      });
+      if (!written) t.end = TransferEnd::kWriteFailed;
+      return false;
+    }
+    failWith(error);
+    readPipe(count, [](const unsigned char*, std::size_t) { return false; });
+    t.end = TransferEnd::kWriteFailed;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 const PathRules& platformPathRules() { return kPosixPathRules; }
@@ -205,6 +280,13 @@ PlatformFile platformCreateOutput(const std::string& path) {
 }
 
 bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete) {
+  struct stat info;
+  // Truncating to its own size gives back the room reserved past it; should
+  // that fail, the room stays taken and the output is still whole.
+  if (gReserved && fstat(fdOf(file), &info) == 0 && ftruncate(fdOf(file), info.st_size) != 0) {
+    gReserved = false;
+  }
+  gReserved = false;
   bool done = close(fdOf(file)) == 0 || failWith(errno);
   const sigset_t previous = blockEndingSignals();
   if (complete && done) done = rename(gTemporaryPath.c_str(), path.c_str()) == 0 || failWith(errno);
@@ -212,6 +294,44 @@ bool platformFinishOutput(PlatformFile file, const std::string& path, bool compl
   gTemporaryName = nullptr;
   restoreSignals(previous);
   return done;
+}
+
+Transfer platformTransfer(PlatformFile from, PlatformFile to, std::uint64_t count) {
+  Transfer t{0, 0, TransferEnd::kDone};
+  if (gSpliceRefused || !openPipe()) {
+    t.end = TransferEnd::kRefused;
+    return t;
+  }
+  while (t.taken < count) {
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(count - t.taken, gPipeCapacity));
+    const ssize_t taken = splice(fdOf(from), nullptr, gPipe[1], nullptr, want, SPLICE_F_MOVE);
+    if (taken < 0 && errno == EINTR) continue;
+    if (taken < 0) {
+      gSpliceRefused = gSpliceRefused || isRefusal(errno);
+      t.end = gSpliceRefused ? TransferEnd::kRefused : TransferEnd::kReadFailed;
+      if (!gSpliceRefused) failWith(errno);
+      return t;
+    }
+    if (taken == 0) {
+      t.end = TransferEnd::kEnded;
+      return t;
+    }
+    t.taken += static_cast<std::uint64_t>(taken);
+    if (!emptyPipe(fdOf(to), static_cast<std::size_t>(taken), t)) return t;
+  }
+  return t;
+}
+
+void platformReserve(PlatformFile to, PlatformFile from, std::uint64_t count) {
+  struct stat info;
+  if (fstat(fdOf(from), &info) != 0 || !S_ISREG(info.st_mode)) return;
+  const off_t position = lseek(fdOf(from), 0, SEEK_CUR);
+  if (position < 0 || position >= info.st_size) return;
+  const auto left = static_cast<std::uint64_t>(info.st_size - position);
+  const auto length = static_cast<off_t>(std::min(count, left));
+  // KEEP_SIZE: a full disk then still leaves an exact prefix, never zeros.
+  if (fallocate(fdOf(to), FALLOC_FL_KEEP_SIZE, 0, length) == 0) gReserved = true;
 }
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {

@@ -57,6 +57,13 @@ bool platformFinishOutput(PlatformFile file, const std::string&, bool) {
   return platformClose(file);
 }
 
+// The copy goes through the caller's buffer, in large chunks.
+Transfer platformTransfer(PlatformFile, PlatformFile, std::uint64_t) {
+  return Transfer{0, 0, TransferEnd::kRefused};
+}
+
+void platformReserve(PlatformFile, PlatformFile, std::uint64_t) {}
+
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   DWORD got = 0;
   if (ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr)) return got;

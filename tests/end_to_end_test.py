@@ -168,6 +168,21 @@ class PosixPathTest(NativeCase):
                          ["Unknown input file format! (\\xC4PG0)"])
 
 
+# Each way the program can copy a stream, and the shim settings that force it.
+COPY_PATHS = {
+    "splice": "",
+    "read/write": "splice:1+:%d" % errno.EINVAL,
+    "small pipe": "fcntl:1+:%d" % errno.EPERM,
+    "no reservation": "fallocate:1+:%d" % errno.EOPNOTSUPP,
+}
+
+
+def forced(path, spec=""):
+    """Returns the environment that runs brenix on a copy path, with spec's
+    failures as well."""
+    return {"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL": ",".join(s for s in [COPY_PATHS[path], spec] if s)}
+
+
 def temporaries(directory):
     """Returns the hidden names in directory: temporary outputs left behind."""
     return [name for name in os.listdir(directory) if name.startswith(".")]
@@ -339,7 +354,7 @@ class FaultSweepTest(NativeCase):
     nothing is left behind."""
 
     ERRORS = {"open": errno.EMFILE, "read": errno.EIO, "write": errno.ENOSPC, "close": errno.EIO,
-              "rename": errno.EIO, "mkdir": errno.ENOSPC}
+              "rename": errno.EIO, "mkdir": errno.ENOSPC, "splice": errno.EIO, "fallocate": errno.ENOSPC}
     ENDS_THE_RUN = {"Cannot open input file!", "Output directory is invalid!", "Cannot read input file!"}
 
     def prepare(self, exts):
@@ -352,7 +367,7 @@ class FaultSweepTest(NativeCase):
 
     def run_split(self, source, exts, env):
         self.prepare(exts)
-        return self.details(source, self.path("out") + "/", env={"LD_PRELOAD": SHIM, **env})
+        return self.details(source, self.path("out") + "/", env=env)
 
     def test_every_failing_call_keeps_each_output_old_or_whole(self):
         with open(SAMPLE, "rb") as f:
@@ -360,16 +375,19 @@ class FaultSweepTest(NativeCase):
         for data in inputs:
             source = self.write("clip.dpg", data)
             new = expected_outputs(data)
-            counts_file = self.path("counts")
-            self.assertEqual(self.run_split(source, new, {"BRENIX_COUNT_CALLS": counts_file}), [])
-            with open(counts_file) as f:
-                counts = {kind: int(n) for kind, n in (line.split() for line in f)}
-            for kind, error in self.ERRORS.items():
-                self.assertGreater(counts[kind], 0, kind)
-                for k in range(1, counts[kind] + 1):
-                    with self.subTest(magic=data[:4], call=kind, k=k):
-                        messages = self.run_split(source, new, {"BRENIX_FAIL_CALL": f"{kind}:{k}:{error}"})
-                        self.check(messages, new)
+            for path in ["splice", "read/write"]:
+                counts_file = self.path("counts")
+                self.assertEqual(self.run_split(source, new, {**forced(path), "BRENIX_COUNT_CALLS": counts_file}),
+                                 [])
+                with open(counts_file) as f:
+                    counts = {kind: int(n) for kind, n in (line.split() for line in f)}
+                for kind, error in self.ERRORS.items():
+                    if path == "read/write" and kind in ("splice", "fallocate"):
+                        continue
+                    self.assertGreater(counts[kind], 0, (path, kind))
+                    for k in range(1, counts[kind] + 1):
+                        with self.subTest(magic=data[:4], path=path, call=kind, k=k):
+                            self.check(self.run_split(source, new, forced(path, f"{kind}:{k}:{error}")), new)
 
     def check(self, messages, new):
         texts = [text for text, _, _ in messages]
@@ -409,26 +427,76 @@ class InstallTest(SplitterCase):
             self.assertIn("\n" + section + "\n", text)
 
 
-class FaultShimTest(NativeCase):
+class CopyPathTest(NativeCase):
+    """Every copy path gives the same bytes and the same faults."""
+
+    def test_each_path_gives_the_same_bytes_from_files_fifos_and_onto_dev_shm(self):
+        with open(SAMPLE, "rb") as f:
+            data = f.read()
+        new = expected_outputs(data)
+        shm = tempfile.TemporaryDirectory(dir="/dev/shm", prefix="brenix-")
+        self.addCleanup(shm.cleanup)
+        self.write("clip.dpg", data)
+        for path in COPY_PATHS:
+            for where in ["file", "fifo", "/dev/shm"]:
+                with self.subTest(path=path, where=where):
+                    out = os.path.join(shm.name if where == "/dev/shm" else self.dir, "out")
+                    subprocess.run(["rm", "-rf", out], check=True)
+                    source = self.path("clip.dpg")
+                    feeder = None
+                    if where == "fifo":
+                        source = self.path("fifo.dpg")
+                        if not os.path.exists(source):
+                            os.mkfifo(source)
+                        feeder = threading.Thread(target=lambda: open(source, "wb").write(data))
+                        feeder.start()
+                    self.assertEqual(self.split(source, out, env=forced(path)), [])
+                    if feeder:
+                        feeder.join()
+                    base = "clip" if where != "fifo" else "fifo"
+                    for ext, whole in new.items():
+                        output = os.path.join(out, base + ext)
+                        with open(output, "rb") as f:
+                            self.assertEqual(f.read(), whole, ext)
+                        # No room reserved is left past the end.
+                        self.assertLessEqual(os.stat(output).st_blocks * 512, len(whole) + 65536, ext)
+
     def test_a_failing_read_is_reported_and_ends_the_run(self):
         self.clip()
         cases = [(20, {}),
                  (48 + 100, {".fps": INFO}),
                  (48 + len(AUDIO) + 10, {".fps": INFO, ".mp2": AUDIO})]
-        for after, outputs in cases:
-            with self.subTest(after):
-                out = self.path(str(after))
-                self.assertEqual(self.split(self.path("clip.dpg"), out, env={
-                    "LD_PRELOAD": SHIM, "BRENIX_FAIL_READ_AFTER": str(after)}), ["Cannot read input file!"])
-                self.assertEqual(sorted(os.listdir(out)), sorted("clip" + e for e in outputs))
-                for ext, data in outputs.items():
-                    self.assertEqual(self.read(str(after), "clip" + ext), data, ext)
+        for path in COPY_PATHS:
+            for after, outputs in cases:
+                with self.subTest(path=path, after=after):
+                    out = self.path(str(after))
+                    subprocess.run(["rm", "-rf", out], check=True)
+                    self.assertEqual(self.split(self.path("clip.dpg"), out, env={
+                        **forced(path), "BRENIX_FAIL_READ_AFTER": str(after)}), ["Cannot read input file!"])
+                    self.assertEqual(sorted(os.listdir(out)), sorted("clip" + e for e in outputs))
+                    for ext, data in outputs.items():
+                        self.assertEqual(self.read(str(after), "clip" + ext), data, ext)
+
+    def test_a_full_disk_fails_the_output_and_the_next_starts_on_its_own_byte(self):
+        self.clip()
+        for path in COPY_PATHS:
+            with self.subTest(path=path):
+                out = self.path(path.replace("/", "-"))
+                self.assertEqual(self.split(self.path("clip.dpg"), out, env=forced(path),
+                                            limit_file_size=len(AUDIO) + 100), [CANNOT_WRITE[".m1v"]])
+                self.assertEqual(self.read(out, "clip.mp2"), AUDIO)
+                self.assertEqual(self.read(out, "clip.m1v"), None)
+                self.assertEqual(self.read(out, "clip.gop"), GOP)
+                self.assertEqual(temporaries(out), [])
+
+
+class FaultShimTest(NativeCase):
 
     def test_an_allocation_that_fails_is_named_and_writes_nothing(self):
         self.clip()
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("out"),
-                                    env={"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALLOC": "4096"}),
-                         ["Cannot allocate 4096 bytes!"])
+                                    env={"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALLOC": "262144"}),
+                         ["Cannot allocate 262144 bytes!"])
         self.assertEqual(os.listdir(self.path("out")), [])
 
 

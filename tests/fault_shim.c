@@ -3,9 +3,10 @@
  *   BRENIX_FAIL_CALLOC=N      a zeroed allocation of exactly N bytes fails;
  *   BRENIX_FAIL_CALL=KIND:K:ERRNO
  *                             the K-th call (from 1) of KIND fails with ERRNO
- *                             (a number); KIND is open, read, write, close,
- *                             rename or mkdir, and read, write and close count
- *                             only files past standard error;
+ *                             (a number), or with K+ every call from the K-th
+ *                             on; several, separated by commas; KIND is open, read, write, close,
+ * rename, mkdir, splice, fallocate or fcntl, and read, write and close count only files past
+ * standard error. A splice into a pipe counts as a read for BRENIX_FAIL_READ_AFTER;
  *   BRENIX_COUNT_CALLS=PATH   at exit, PATH gets one line "KIND COUNT" for
  *                             each kind, so a test knows every K to try. */
 #define _GNU_SOURCE
@@ -19,8 +20,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum Kind { kOpen, kRead, kWrite, kClose, kRename, kMkdir, kKinds };
-static const char* const kKindNames[kKinds] = {"open", "read", "write", "close", "rename", "mkdir"};
+enum Kind { kOpen, kRead, kWrite, kClose, kRename, kMkdir, kSplice, kFallocate, kFcntl, kKinds };
+static const char* const kKindNames[kKinds] = {"open",  "read",   "write",     "close", "rename",
+                                               "mkdir", "splice", "fallocate", "fcntl"};
 static long long calls[kKinds];
 
 static long long limitFrom(const char* name) {
@@ -28,19 +30,34 @@ static long long limitFrom(const char* name) {
   return value ? atoll(value) : -1;
 }
 
-/* Counts a call of kind; returns the errno it is to fail with, or 0. */
-static int failure(enum Kind kind) {
-  const long long call = ++calls[kind];
-  const char* spec = getenv("BRENIX_FAIL_CALL");
-  if (!spec) return 0;
-  const char* colon = strchr(spec, ':');
+/* Whether one spec KIND:K[+]:ERRNO names this call; its errno, or 0. */
+static int failureIn(const char* spec, size_t length, enum Kind kind, long long call) {
+  const char* colon = memchr(spec, ':', length);
   if (!colon || (size_t)(colon - spec) != strlen(kKindNames[kind]) ||
       strncmp(spec, kKindNames[kind], (size_t)(colon - spec)) != 0) {
     return 0;
   }
   char* rest = NULL;
   const long long k = strtoll(colon + 1, &rest, 10);
-  return k == call && rest && *rest == ':' ? atoi(rest + 1) : 0;
+  const int onward = rest && *rest == '+';
+  if (onward) ++rest;
+  const int hit = onward ? call >= k : call == k;
+  return hit && rest && *rest == ':' ? atoi(rest + 1) : 0;
+}
+
+/* Counts a call of kind; returns the errno it is to fail with, or 0. Specs
+ * are separated by commas. */
+static int failure(enum Kind kind) {
+  const long long call = ++calls[kind];
+  const char* spec = getenv("BRENIX_FAIL_CALL");
+  while (spec && *spec) {
+    const char* comma = strchr(spec, ',');
+    const size_t length = comma ? (size_t)(comma - spec) : strlen(spec);
+    const int error = failureIn(spec, length, kind, call);
+    if (error) return error;
+    spec = comma ? comma + 1 : NULL;
+  }
+  return 0;
 }
 
 static void* real(const char* name) { return dlsym(RTLD_NEXT, name); }
@@ -72,28 +89,77 @@ int open(const char* path, int flags, ...) {
   return realOpen(path, flags, mode);
 }
 
+/* The bytes read so far under BRENIX_FAIL_READ_AFTER: -1 when the next
+ * read is to fail, otherwise count cut to what may still be read. */
+static long long delivered;
+
+static long long allowedRead(size_t count) {
+  const long long limit = limitFrom("BRENIX_FAIL_READ_AFTER");
+  if (limit < 0) return (long long)count;
+  if (delivered >= limit) return -1;
+  return (long long)count > limit - delivered ? limit - delivered : (long long)count;
+}
+
 ssize_t read(int fd, void* buffer, size_t count) {
   static ssize_t (*realRead)(int, void*, size_t);
-  static long long delivered;
   if (!realRead) realRead = (ssize_t(*)(int, void*, size_t))real("read");
-  if (fd > 2) {
-    const int error = failure(kRead);
-    if (error) {
-      errno = error;
-      return -1;
-    }
+  if (fd <= 2) return realRead(fd, buffer, count);
+  const int error = failure(kRead);
+  const long long allowed = allowedRead(count);
+  if (error || allowed < 0) {
+    errno = error ? error : EIO;
+    return -1;
   }
-  const long long limit = limitFrom("BRENIX_FAIL_READ_AFTER");
-  if (limit >= 0 && fd > 2) {
-    if (delivered >= limit) {
-      errno = EIO;
-      return -1;
-    }
-    if ((long long)count > limit - delivered) count = (size_t)(limit - delivered);
-  }
-  const ssize_t got = realRead(fd, buffer, count);
-  if (got > 0 && fd > 2) delivered += got;
+  const ssize_t got = realRead(fd, buffer, (size_t)allowed);
+  if (got > 0) delivered += got;
   return got;
+}
+
+static int isPipe(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
+ssize_t splice(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t count, unsigned flags) {
+  static ssize_t (*realSplice)(int, loff_t*, int, loff_t*, size_t, unsigned);
+  if (!realSplice)
+    realSplice = (ssize_t(*)(int, loff_t*, int, loff_t*, size_t, unsigned))real("splice");
+  const int error = failure(kSplice);
+  const int reading = isPipe(out);
+  const long long allowed = reading ? allowedRead(count) : (long long)count;
+  if (error || allowed < 0) {
+    errno = error ? error : EIO;
+    return -1;
+  }
+  const ssize_t moved = realSplice(in, inOffset, out, outOffset, (size_t)allowed, flags);
+  if (moved > 0 && reading) delivered += moved;
+  return moved;
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length) {
+  static int (*realFallocate)(int, int, off_t, off_t);
+  if (!realFallocate) realFallocate = (int (*)(int, int, off_t, off_t))real("fallocate");
+  const int error = failure(kFallocate);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFallocate(fd, mode, offset, length);
+}
+
+int fcntl(int fd, int command, ...) {
+  static int (*realFcntl)(int, int, ...);
+  if (!realFcntl) realFcntl = (int (*)(int, int, ...))real("fcntl");
+  va_list args;
+  va_start(args, command);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  const int error = failure(kFcntl);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFcntl(fd, command, argument);
 }
 
 ssize_t write(int fd, const void* data, size_t count) {

@@ -348,7 +348,7 @@ class ReleaseTest(WineTest):
             readme = f.read()
         self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
         for text in ["Cannot open input file!", "Cannot read input file!", "Output directory is invalid!",
-                     "Unknown input file format!", "Cannot allocate 4096 bytes!", "Cannot create output FPS file!",
+                     "Unknown input file format!", "Cannot allocate 262144 bytes!", "Cannot create output FPS file!",
                      "Cannot write output FPS file!", "Tevanox v1.004", "drop a .dpg file", "Windows 7"]:
             self.assertIn(text.lower().encode(), readme.lower(), text)
         source = self.clip()
