@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Times brenix against the same split done by hand with dd, and against a
-plain cp of the whole file, on synthetic DPG2 files of 1 MiB and 1 GiB.
+"""Times brenix on each copy path it can take against a plain cp of the same
+file, on synthetic DPG2 inputs of 1 MiB, 64 MiB and 1 GiB, and brenix.exe
+under wine against cmd /c copy.
 
-    bench/split_bench.py [--runs 7] [--sizes 1M,1G] [--dir /tmp]
+    bench/split_bench.py [--runs 11] [--sizes 1M,64M,1G] [--wine-sizes 1G] [--dir /tmp]
 
-Every command runs on the same bytes, in turn (brenix, dd, cp, brenix, ...),
-so a slow spell of the shared machine falls on all of them alike; the table
-gives the median wall time, the ratios the targets are about, and brenix's
-peak resident memory as /usr/bin/time -v reports it."""
+Every command runs on the same bytes, in turn (brenix, brenix on the
+read/write path, cp, brenix, ...), with the cache hot, so a slow spell of the
+shared machine falls on all of them alike. It prints the median wall times,
+their ratios to cp (cmd /c copy under wine) and brenix's peak resident
+memory as /usr/bin/time -v reports it. The read/write path is forced with the
+test suite's preload shim, which refuses splice."""
 
 import argparse
 import os
@@ -19,58 +22,65 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts"))
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import dpgfile  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 BRENIX = os.path.join(ROOT, "build", "brenix")
-SIZES = {"1M": 1 << 20, "1G": 1 << 30}
+SHIM = os.path.join(ROOT, "build-test", "libfault_shim.so")
+WINDOWS = os.path.join(ROOT, "build-windows")
+SIZES = {"1M": 1 << 20, "64M": 64 << 20, "1G": 1 << 30}
+EINVAL = 22
 
 
 def make_input(path, total):
     """Writes a DPG2 of total bytes: a tenth audio, a small GOP table, the
-    rest video; returns the three lengths."""
+    rest video, in random bytes."""
     gop = 8 * max(1, total // (1 << 16))
     audio = total // 10
     video = total - 48 - audio - gop
-    block = bytes((i * 31 + 7) % 256 for i in range(1 << 20))
+    block = os.urandom(1 << 20)
     with open(path, "wb") as f:
         f.write(dpgfile.build("DPG2", sizes=(audio, video, gop), frame_count=total // 4096)[:48])
         left = total - 48
         while left > 0:
             f.write(block[:min(left, len(block))])
             left -= len(block)
-    return audio, video, gop
 
 
-def commands(source, out, sizes):
-    audio, video, gop = sizes
-    dd = " && ".join(
-        f"dd if={source} of={out}/{name} bs=4096 iflag=skip_bytes,count_bytes "
-        f"skip={skip} count={count} status=none"
-        for name, skip, count in [("in.mp2", 48, audio), ("in.m1v", 48 + audio, video),
-                                  ("in.gop", 48 + audio + video, gop)])
-    return {"brenix": [BRENIX, source, out + "/"],
-            "dd": ["sh", "-c", dd],
-            "cp": ["cp", source, out + "/copy.dpg"]}
+def build():
+    for preset, target in [("default", "brenix"), ("test", "fault_shim")]:
+        subprocess.run(["cmake", "--preset", preset], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", "--preset", preset, "--target", target], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL)
 
 
-def timed(command, out):
+def timed(command, out, env=None):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     start = time.perf_counter()
-    subprocess.run(command, check=True)
+    subprocess.run(command, check=True, env=env)
     return time.perf_counter() - start
 
 
-def peak_memory_kib(command, out):
+def peak_memory_kib(command, out, env=None):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    result = subprocess.run(["/usr/bin/time", "-v", *command], capture_output=True, text=True, check=True)
+    result = subprocess.run(["/usr/bin/time", "-v", *command], capture_output=True, text=True, check=True,
+                            env=env)
     for line in result.stderr.splitlines():
         if "Maximum resident set size" in line:
             return int(line.split(":")[1])
     raise RuntimeError("no peak memory in /usr/bin/time output")
+
+
+def medians(runs, out, count):
+    """Runs each (command, env) in turn, count times; returns their medians."""
+    times = {name: [] for name in runs}
+    for _ in range(count):
+        for name, (command, env) in runs.items():
+            times[name].append(timed(command, out, env))
+    return {name: statistics.median(values) for name, values in times.items()}
 
 
 def machine():
@@ -83,34 +93,73 @@ def machine():
     return f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}"
 
 
+def native(work, labels, count):
+    source, out = os.path.join(work, "in.dpg"), os.path.join(work, "out")
+    print("| input | brenix (splice) | brenix (read/write) | cp | splice / cp | read/write / cp "
+          "| peak memory (splice) | peak memory (read/write) |")
+    print("|---|---|---|---|---|---|---|---|")
+    read_write = {**os.environ, "LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL": f"splice:1+:{EINVAL}"}
+    for label in labels:
+        make_input(source, SIZES[label])
+        runs = {"splice": ([BRENIX, source, out + "/"], None),
+                "read/write": ([BRENIX, source, out + "/"], read_write),
+                "cp": (["cp", source, out + "/copy.dpg"], None)}
+        median = medians(runs, out, count)
+        memory = {name: peak_memory_kib(runs[name][0], out, runs[name][1]) for name in ["splice", "read/write"]}
+        print(f"| {label}iB | {median['splice'] * 1000:.1f} ms | {median['read/write'] * 1000:.1f} ms "
+              f"| {median['cp'] * 1000:.1f} ms | {median['splice'] / median['cp']:.2f} "
+              f"| {median['read/write'] / median['cp']:.2f} | {memory['splice'] / 1024:.1f} MiB "
+              f"| {memory['read/write'] / 1024:.1f} MiB |")
+        sys.stdout.flush()
+    os.remove(source)
+
+
+def under_wine(work, labels, count):
+    """brenix.exe against cmd /c copy, both started through wine with a
+    wineserver kept running, so neither pays for starting it."""
+    exe = os.path.join(WINDOWS, "brenix.exe")
+    if not os.path.exists(exe):
+        subprocess.run(["cmake", "--preset", "windows"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["cmake", "--build", "--preset", "windows", "--target", "brenix"], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL)
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update({"WINEPREFIX": os.path.join(work, "prefix"), "WINEARCH": "win32", "WINEDEBUG": "-all",
+                "WINEDLLOVERRIDES": "mscoree=;mshtml="})
+    subprocess.run(["wineboot", "-i"], env=env, check=True, capture_output=True)
+    subprocess.run(["wineserver", "-p"], env=env, check=True)
+    source, out = os.path.join(work, "in.dpg"), os.path.join(work, "out")
+
+    def win(path):
+        return "Z:" + path.replace("/", "\\")
+
+    print("\n| input, under wine | brenix.exe | cmd /c copy | brenix.exe / copy |")
+    print("|---|---|---|---|")
+    try:
+        for label in labels:
+            make_input(source, SIZES[label])
+            runs = {"brenix.exe": (["wine", exe, win(source), win(out) + "\\"], env),
+                    "copy": (["wine", "cmd", "/c", "copy", "/b", win(source), win(out) + "\\copy.dpg"], env)}
+            median = medians(runs, out, count)
+            print(f"| {label}iB | {median['brenix.exe'] * 1000:.1f} ms | {median['copy'] * 1000:.1f} ms "
+                  f"| {median['brenix.exe'] / median['copy']:.2f} |")
+            sys.stdout.flush()
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--sizes", default="1M,1G")
+    parser.add_argument("--runs", type=int, default=11)
+    parser.add_argument("--sizes", default="1M,64M,1G")
+    parser.add_argument("--wine-sizes", default="1G", help="empty to leave wine out")
     parser.add_argument("--dir", default=tempfile.gettempdir())
     args = parser.parse_args()
-    if not os.path.exists(BRENIX):
-        subprocess.run(["cmake", "--preset", "default"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-        subprocess.run(["cmake", "--build", "--preset", "default", "--target", "brenix"], cwd=ROOT, check=True)
-    print(f"Machine: {machine()}; {args.runs} runs each, alternating.\n")
-    print("| input | brenix | dd bs=4096 | cp | brenix / dd | brenix / cp | brenix peak memory |")
-    print("|---|---|---|---|---|---|---|")
+    build()
+    print(f"Machine: {machine()}; {args.runs} runs each, interleaved, hot cache; medians.\n")
     with tempfile.TemporaryDirectory(dir=args.dir, prefix="brenix-bench-") as work:
-        source = os.path.join(work, "in.dpg")
-        out = os.path.join(work, "out")
-        for label in args.sizes.split(","):
-            sizes = make_input(source, SIZES[label])
-            runs = commands(source, out, sizes)
-            times = {name: [] for name in runs}
-            for _ in range(args.runs):
-                for name, command in runs.items():
-                    times[name].append(timed(command, out))
-            median = {name: statistics.median(values) for name, values in times.items()}
-            memory = peak_memory_kib(runs["brenix"], out)
-            print(f"| {label}iB | {median['brenix'] * 1000:.1f} ms | {median['dd'] * 1000:.1f} ms "
-                  f"| {median['cp'] * 1000:.1f} ms | {median['brenix'] / median['dd']:.2f} "
-                  f"| {median['brenix'] / median['cp']:.2f} | {memory / 1024:.1f} MiB |")
-            sys.stdout.flush()
+        native(work, args.sizes.split(","), args.runs)
+        if args.wine_sizes:
+            under_wine(work, args.wine_sizes.split(","), args.runs)
 
 
 if __name__ == "__main__":

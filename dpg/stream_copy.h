@@ -9,7 +9,7 @@
 
 // The copy buffer: one fixed block, whatever the size of the input. Large
 // enough that a copy through memory costs few system calls.
-constexpr std::size_t kCopyChunkSize = 256 * 1024;
+constexpr std::size_t kCopyChunkSize = std::size_t{256} * 1024;
 
 // Returns a buffer of kCopyChunkSize bytes, or null when the memory cannot be
 // had; release it with std::free.

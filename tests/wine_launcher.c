@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   if (!file) return 201;
   const size_t length = fread(bytes, 1, sizeof bytes - 1, file);
   fclose(file);
-  const int characters = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, (int)length,
-                                             commandLine, 65535);
+  const int characters =
+      MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes, (int)length, commandLine, 65535);
   if (length > 0 && characters == 0) return 204;
   commandLine[characters] = L'\0';
   STARTUPINFOW startup;
