@@ -79,11 +79,13 @@ void restoreSignals(const sigset_t& previous) { sigprocmask(SIG_SETMASK, &previo
 // the exclusive create decides.
 std::string randomSuffix() {
   static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned long calls = 0;
+  ++calls;
   unsigned char bytes[8];
   if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    // Without the system's randomness, each call of each process still differs.
     const auto seed = static_cast<unsigned long>(getpid()) * 2654435761UL ^
-                      static_cast<unsigned long>(std::clock()) ^
-                      static_cast<unsigned long>(std::time(nullptr));
+                      static_cast<unsigned long>(std::time(nullptr)) ^ calls * 0x9E3779B97F4A7C15UL;
     for (std::size_t i = 0; i < sizeof bytes; ++i) {
       bytes[i] = static_cast<unsigned char>(seed >> (i * 5));
     }
