@@ -177,10 +177,10 @@ COPY_PATHS = {
 }
 
 
-def forced(path, spec=""):
-    """Returns the environment that runs brenix on a copy path, with spec's
-    failures as well."""
-    return {"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL": ",".join(s for s in [COPY_PATHS[path], spec] if s)}
+def forced(path, failure=""):
+    """Returns the environment that runs brenix on a copy path, with the
+    failure rule (KIND:K:ERRNO) as well."""
+    return {"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL": ",".join(r for r in [COPY_PATHS[path], failure] if r)}
 
 
 def temporaries(directory):

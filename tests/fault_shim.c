@@ -30,11 +30,11 @@ static long long limitFrom(const char* name) {
   return value ? atoll(value) : -1;
 }
 
-/* Whether one spec KIND:K[+]:ERRNO names this call; its errno, or 0. */
-static int failureIn(const char* spec, size_t length, enum Kind kind, long long call) {
-  const char* colon = memchr(spec, ':', length);
-  if (!colon || (size_t)(colon - spec) != strlen(kKindNames[kind]) ||
-      strncmp(spec, kKindNames[kind], (size_t)(colon - spec)) != 0) {
+/* Whether one rule KIND:K[+]:ERRNO names this call; its errno, or 0. */
+static int failureIn(const char* rule, size_t length, enum Kind kind, long long call) {
+  const char* colon = memchr(rule, ':', length);
+  if (!colon || (size_t)(colon - rule) != strlen(kKindNames[kind]) ||
+      strncmp(rule, kKindNames[kind], (size_t)(colon - rule)) != 0) {
     return 0;
   }
   char* rest = NULL;
@@ -45,17 +45,17 @@ static int failureIn(const char* spec, size_t length, enum Kind kind, long long 
   return hit && rest && *rest == ':' ? atoi(rest + 1) : 0;
 }
 
-/* Counts a call of kind; returns the errno it is to fail with, or 0. Specs
+/* Counts a call of kind; returns the errno it is to fail with, or 0. Rules
  * are separated by commas. */
 static int failure(enum Kind kind) {
   const long long call = ++calls[kind];
-  const char* spec = getenv("BRENIX_FAIL_CALL");
-  while (spec && *spec) {
-    const char* comma = strchr(spec, ',');
-    const size_t length = comma ? (size_t)(comma - spec) : strlen(spec);
-    const int error = failureIn(spec, length, kind, call);
+  const char* rule = getenv("BRENIX_FAIL_CALL");
+  while (rule && *rule) {
+    const char* comma = strchr(rule, ',');
+    const size_t length = comma ? (size_t)(comma - rule) : strlen(rule);
+    const int error = failureIn(rule, length, kind, call);
     if (error) return error;
-    spec = comma ? comma + 1 : NULL;
+    rule = comma ? comma + 1 : NULL;
   }
   return 0;
 }
