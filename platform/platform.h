@@ -88,8 +88,7 @@ bool platformFinishOutput(PlatformFile file, const std::string& path, bool compl
 // `from` or a failed write to `to` (platformFailure says why).
 enum class TransferEnd { kDone, kEnded, kRefused, kReadFailed, kWriteFailed };
 struct Transfer {
-  std::uint64_t taken;    // bytes taken from `from`
-  std::uint64_t written;  // of those, the bytes that reached `to`
+  std::uint64_t taken;  // bytes taken from `from`
   TransferEnd end;
 };
 

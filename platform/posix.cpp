@@ -192,7 +192,6 @@ bool emptyPipe(int to, std::size_t count, Transfer& t) {
     const ssize_t moved = splice(gPipe[0], nullptr, to, nullptr, count, SPLICE_F_MOVE);
     if (moved < 0 && errno == EINTR) continue;
     if (moved > 0) {
-      t.written += static_cast<std::uint64_t>(moved);
       count -= static_cast<std::size_t>(moved);
       continue;
     }
@@ -202,9 +201,7 @@ bool emptyPipe(int to, std::size_t count, Transfer& t) {
       gSpliceRefused = true;
       t.end = TransferEnd::kRefused;
       const bool written = readPipe(count, [&](const unsigned char* piece, std::size_t size) {
-        if (!platformWrite(PlatformFile{to}, piece, size)) return false;
-        t.written += size;
-        return true;
+        return platformWrite(PlatformFile{to}, piece, size);
       });
       if (!written) t.end = TransferEnd::kWriteFailed;
       return false;
@@ -242,16 +239,9 @@ void platformShowMessage(const Message& message) {
   if (!message.path.empty())
     line += " (" + terminalText(message.path) + ": " + message.reason + ")";
   line += "\n";
-  // A message that cannot be delivered is lost; the run goes on.
-  const char* bytes = line.data();
-  std::size_t left = line.size();
-  while (left > 0) {
-    const ssize_t written = write(STDERR_FILENO, bytes, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
-  }
+  // A message that cannot be delivered is lost; the run goes on. Its reason
+  // was taken before, so the failure recorded here harms nothing.
+  platformWrite(PlatformFile{STDERR_FILENO}, line.data(), line.size());
 }
 
 std::string platformFailure() { return gFailure; }
@@ -284,10 +274,10 @@ PlatformFile platformCreateOutput(const std::string& path) {
 bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete) {
   struct stat info;
   // Truncating to its own size gives back the room reserved past it; should
-  // that fail, the room stays taken and the output is still whole.
-  if (gReserved && fstat(fdOf(file), &info) == 0 && ftruncate(fdOf(file), info.st_size) != 0) {
-    gReserved = false;
-  }
+  // that fail, the room stays taken, which costs space but not the output.
+  const bool released =
+      !gReserved || (fstat(fdOf(file), &info) == 0 && ftruncate(fdOf(file), info.st_size) == 0);
+  static_cast<void>(released);
   gReserved = false;
   bool done = close(fdOf(file)) == 0 || failWith(errno);
   const sigset_t previous = blockEndingSignals();
@@ -299,7 +289,7 @@ bool platformFinishOutput(PlatformFile file, const std::string& path, bool compl
 }
 
 Transfer platformTransfer(PlatformFile from, PlatformFile to, std::uint64_t count) {
-  Transfer t{0, 0, TransferEnd::kDone};
+  Transfer t{0, TransferEnd::kDone};
   if (gSpliceRefused || !openPipe()) {
     t.end = TransferEnd::kRefused;
     return t;

@@ -59,7 +59,7 @@ bool platformFinishOutput(PlatformFile file, const std::string&, bool) {
 
 // The copy goes through the caller's buffer, in large chunks.
 Transfer platformTransfer(PlatformFile, PlatformFile, std::uint64_t) {
-  return Transfer{0, 0, TransferEnd::kRefused};
+  return Transfer{0, TransferEnd::kRefused};
 }
 
 void platformReserve(PlatformFile, PlatformFile, std::uint64_t) {}

@@ -13,7 +13,7 @@ import time
 import unittest
 
 import dpgfile
-from shared_cases import CANNOT_CREATE, CANNOT_WRITE, SharedCases
+from shared_cases import CANNOT_CREATE, CANNOT_WRITE, OUTPUTS, SharedCases
 from splitter_case import AUDIO, GOP, INFO, SAMPLE, VIDEO, SplitterCase, as_user, file_size_limit
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
@@ -63,6 +63,17 @@ class NativeCase(SplitterCase):
     def split(self, source, out_dir=None, limit_file_size=None, create_last=True, env=None):
         args = [source] if out_dir is None else [source, out_dir + ("/" if create_last else "")]
         return [text for text, _, _ in self.details(*args, limit_file_size=limit_file_size, env=env)]
+
+    def old_outputs(self, out="out", base="clip", exts=OUTPUTS):
+        """Fills out with older outputs of base, each its own content."""
+        os.makedirs(self.path(out), exist_ok=True)
+        for ext in exts:
+            self.write(os.path.join(out, base + ext), older(ext))
+
+
+def older(ext):
+    """Returns what an older output with extension ext holds."""
+    return b"older " + ext.encode()
 
 
 class SharedTest(NativeCase, SharedCases):
@@ -192,14 +203,9 @@ class HostileTest(NativeCase):
     """What a hostile environment may do to a run loses no output and never
     passes for success."""
 
-    def old_outputs(self, out="out", base="clip"):
-        os.makedirs(self.path(out), exist_ok=True)
-        for ext in [".fps", ".mp2", ".m1v", ".gop"]:
-            self.write(os.path.join(out, base + ext), b"older " + ext.encode())
-
-    def assertOld(self, out="out", base="clip", exts=(".fps", ".mp2", ".m1v", ".gop")):
+    def assertOld(self, out="out", base="clip", exts=OUTPUTS):
         for ext in exts:
-            self.assertEqual(self.read(out, base + ext), b"older " + ext.encode(), ext)
+            self.assertEqual(self.read(out, base + ext), older(ext), ext)
 
     @staticmethod
     def writing(directory, prefix):
@@ -357,16 +363,9 @@ class FaultSweepTest(NativeCase):
               "rename": errno.EIO, "mkdir": errno.ENOSPC, "splice": errno.EIO, "fallocate": errno.ENOSPC}
     ENDS_THE_RUN = {"Cannot open input file!", "Output directory is invalid!", "Cannot read input file!"}
 
-    def prepare(self, exts):
-        out = self.path("out")
-        subprocess.run(["rm", "-rf", out], check=True)
-        os.makedirs(out)
-        for ext in exts:
-            self.write("out/clip" + ext, b"older " + ext.encode())
-        return out
-
     def run_split(self, source, exts, env):
-        self.prepare(exts)
+        subprocess.run(["rm", "-rf", self.path("out")], check=True)
+        self.old_outputs(exts=exts)
         return self.details(source, self.path("out") + "/", env=env)
 
     def test_every_failing_call_keeps_each_output_old_or_whole(self):
@@ -402,7 +401,7 @@ class FaultSweepTest(NativeCase):
         self.assertEqual(named, sorted(set(named)), texts)
         for ext, whole in new.items():
             content = self.read("out", "clip" + ext)
-            self.assertIn(content, [whole, b"older " + ext.encode()], ext)
+            self.assertIn(content, [whole, older(ext)], ext)
             reported = CANNOT_CREATE[ext] in texts or CANNOT_WRITE[ext] in texts
             if content == whole:
                 self.assertFalse(reported, (ext, texts))
