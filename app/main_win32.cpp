@@ -1,15 +1,21 @@
 // The Windows entry point: a GUI-subsystem program that never opens a window,
-// splits its raw command line itself and always ends with exit code 0.
+// splits its raw command line itself, speaks through message boxes and
+// always ends with exit code 0.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/messages.h"
 #include "app/run.h"
+#include "app/version.h"
+#include "platform/message_box.h"
 #include "platform/platform.h"
 
 namespace {
+
+constexpr const char* kErrorTitle = "Error";
 
 constexpr const char* kUsageText =
     "Splits a DPG video file into its streams.\n"
@@ -22,11 +28,17 @@ constexpr const char* kUsageText =
     "directory the files go next to the input file. You can also drop a .dpg "
     "file onto brenix.exe.";
 
+// The box shows the text alone, as it stands; Windows gives no reasons.
+void showBox(const Message& message) { platformShowBox(kErrorTitle, message.text); }
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<std::string> parameters = splitCommandLine(GetCommandLineA());
   if (!parameters.empty()) parameters.erase(parameters.begin());  // the program's own path
-  runSplit(parameters, kUsageText);
-  platformExit(0);
+  platformPrepareProcess();
+  if (runSplit(parameters, showBox) == RunOutcome::kNoInput) {
+    platformShowBox(kUsageTitle, kUsageText);
+  }
+  return 0;
 }

@@ -1,12 +1,22 @@
-// Every text the user can see, and the one way they are shown.
+// Every error text the user can see, and the record the run reports them in.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-#include "app/version.h"
+#include "platform/platform.h"
 
-constexpr const char* kErrorTitle = "Error";
+// One thing the run tells the user: a text of the table below and, where the
+// system refused a file, that file's path and why.
+struct Message {
+  std::string text;
+  std::string path;    // empty when no path is concerned
+  std::string reason;  // why path was refused, in words
+};
+
+// How the entry point delivers a message; returns once it has been delivered
+// or lost (a message that cannot be delivered is lost, and the run goes on).
+using ShowMessage = void (*)(const Message& message);
 
 constexpr const char* kCannotOpenInput = "Cannot open input file!";
 constexpr const char* kCannotReadInput = "Cannot read input file!";
@@ -26,10 +36,6 @@ std::string unknownFormatMessage(const std::string& magic);
 // Returns "Cannot allocate " size " bytes!".
 std::string allocationMessage(std::size_t size);
 
-// Shows usageText under the usage title and returns once it is dismissed.
-void showUsage(const std::string& usageText);
-
-// Shows text under the error title and returns once it is dismissed; path
-// and reason, when given, name the file the system refused and why.
-void showError(const std::string& text, const std::string& path = {},
-               const std::string& reason = {});
+// Returns failure in words: the system's reason, or "is the input file"
+// where the program itself refused a name that leads to the input.
+std::string reasonText(const PlatformFailure& failure);

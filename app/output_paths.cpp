@@ -6,8 +6,8 @@
 namespace {
 
 std::string cutToLimit(const std::string& path, const PathRules& rules) {
-  if (rules.maxPathLength == 0 || path.size() <= rules.maxPathLength) return path;
-  return path.substr(0, rules.maxPathLength);
+  if (rules.cutLength == 0 || path.size() <= rules.cutLength) return path;
+  return path.substr(0, rules.cutLength);
 }
 
 }  // namespace
@@ -44,11 +44,11 @@ std::vector<std::size_t> directoryLevels(const std::string& outputDir, const Pat
   std::size_t kept = 0;
   for (std::size_t i = 0; i < outputDir.size(); ++i) {
     if (outputDir[i] != rules.separator) continue;
-    const std::size_t cut = rules.maxPathLength == 0 ? i + 1 : std::min(i + 1, rules.maxPathLength);
+    const std::size_t cut = rules.cutLength == 0 ? i + 1 : std::min(i + 1, rules.cutLength);
     for (; scanned < cut; ++scanned) {
       if (trim.find(outputDir[scanned]) == std::string_view::npos) kept = scanned + 1;
     }
-    if (rules.longestName != 0 && kept > rules.longestName) break;  // the rest are longer still
+    if (rules.longestPath != 0 && kept > rules.longestPath) break;  // the rest are longer still
     if (lengths.empty() || lengths.back() != kept) lengths.push_back(kept);
   }
   return lengths;

@@ -24,9 +24,9 @@ std::string outputPath(const OutputPaths& paths, const std::string& extension);
 
 // Returns the lengths of the names to create for outputDir's levels,
 // shortest first: for each prefix that ends in a separator, that prefix cut
-// to the platform's limit with its trailing separators (and whatever else the
+// to the platform's cutLength with its trailing separators (and whatever else the
 // platform trims) removed; a name equal to the one before is left out, and so
-// is every name longer than the system can hold. Linear in outputDir's length.
+// is every name longer than the longest path the system takes. Linear in outputDir's length.
 std::vector<std::size_t> directoryLevels(const std::string& outputDir, const PathRules& rules);
 
 // Returns kProbeNothing when nothing is found (or path is empty),

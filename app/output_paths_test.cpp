@@ -94,8 +94,8 @@ TEST(DirectoryLevels, LeavesOutNamesLongerThanPosixCanHold) {
   while (dir.size() < 5000) dir += "level/";
   const std::vector<std::size_t> lengths = directoryLevels(dir, kPosixPathRules);
   ASSERT_FALSE(lengths.empty());
-  EXPECT_LE(lengths.back(), kPosixPathRules.longestName);
-  EXPECT_GT(lengths.back() + 6, kPosixPathRules.longestName);
+  EXPECT_LE(lengths.back(), kPosixPathRules.longestPath);
+  EXPECT_GT(lengths.back() + 6, kPosixPathRules.longestPath);
 }
 
 TEST(DirectoryLevels, TheLongestArgumentCostsOneScan) {

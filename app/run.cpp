@@ -1,15 +1,14 @@
 #include "app/run.h"
 
-#include <cstdlib>
 #include <optional>
 
-#include "app/messages.h"
 #include "app/output_paths.h"
 #include "dpg/header.h"
-#include "dpg/stream_copy.h"
 #include "dpg/stream_info.h"
+#include "dpg/stream_layout.h"
 #include "io/input_reader.h"
 #include "io/output_file.h"
+#include "io/stream_copy.h"
 #include "platform/platform.h"
 
 namespace {
@@ -26,17 +25,30 @@ constexpr OutputKind kAudioOutput{".mp2", kCannotCreateAudio, kCannotWriteAudio}
 constexpr OutputKind kVideoOutput{".m1v", kCannotCreateVideo, kCannotWriteVideo};
 constexpr OutputKind kGopOutput{".gop", kCannotCreateGop, kCannotWriteGop};
 
+const OutputKind& outputOf(DpgStream stream) {
+  switch (stream) {
+    case DpgStream::kAudio:
+      return kAudioOutput;
+    case DpgStream::kVideo:
+      return kVideoOutput;
+    case DpgStream::kGopTable:
+      break;
+  }
+  return kGopOutput;
+}
+
 // What the driver keeps from the start of the split to its end, besides the
-// input and the buffer it hands the phases.
+// input and the copier it hands the phases.
 struct Run {
+  ShowMessage show;
   OutputPaths paths;
   bool failed;
 };
 
 void fail(Run& run, const std::string& text, const std::string& path = {},
-          const std::string& reason = {}) {
+          const PlatformFailure& failure = {}) {
   run.failed = true;
-  showError(text, path, reason);
+  run.show(Message{text, path, path.empty() ? std::string() : reasonText(failure)});
 }
 
 // Opens one output, hands it to write (null when it cannot be created, so a
@@ -64,25 +76,17 @@ bool readFailed(Run& run, const InputReader& input) {
   return input.failed;
 }
 
-// Copies one stream into its output; false when the run must end.
-bool copyOutput(Run& run, InputReader& input, unsigned char* buffer, const OutputKind& kind,
-                std::int32_t length) {
-  produceOutput(run, kind, [&](OutputFile* out) {
-    copyStream(input, buffer, length, out);
-    return !input.failed;
-  });
-  return !readFailed(run, input);
-}
-
-void writeOutputs(Run& run, InputReader& input, unsigned char* buffer, const DpgHeader& header) {
+void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader& header) {
   produceOutput(run, kFpsOutput, [&](OutputFile* out) {
     if (out != nullptr) writeStreamInfo(*out, header);
     return true;
   });
-  if (!copyOutput(run, input, buffer, kAudioOutput, header.audioSize)) return;
-  if (!copyOutput(run, input, buffer, kVideoOutput, header.videoSize)) return;
-  if (header.variant == DpgVariant::kDpg2) {
-    copyOutput(run, input, buffer, kGopOutput, header.gopSize);
+  for (const StreamSpan& span : streamLayout(header)) {
+    produceOutput(run, outputOf(span.stream), [&](OutputFile* out) {
+      copyBytes(input, copier, span.length, out);
+      return !input.failed;
+    });
+    if (readFailed(run, input)) return;
   }
 }
 
@@ -100,35 +104,31 @@ void splitInput(Run& run, PlatformFile file) {
     fail(run, unknownFormatMessage(header.magic));
     return;
   }
-  unsigned char* buffer = allocateCopyBuffer();
-  if (buffer == nullptr) {
+  Copier copier = makeCopier();
+  if (copier.buffer == nullptr) {
     fail(run, allocationMessage(kCopyChunkSize));
     return;
   }
-  writeOutputs(run, input, buffer, header);
-  std::free(buffer);
+  writeOutputs(run, input, copier, header);
+  releaseCopier(copier);
 }
-
-}  // namespace
 
 std::string programParameter(const std::vector<std::string>& parameters, std::size_t index) {
   return index < parameters.size() ? parameters[index] : std::string();
 }
 
-RunOutcome runSplit(const std::vector<std::string>& parameters, const std::string& usageText) {
-  platformStartRun();
+}  // namespace
+
+RunOutcome runSplit(const std::vector<std::string>& parameters, ShowMessage show) {
   const std::string inputPath = programParameter(parameters, 0);
-  if (inputPath.empty()) {
-    showUsage(usageText);
-    return RunOutcome::kShowedUsage;
-  }
+  if (inputPath.empty()) return RunOutcome::kNoInput;
+  Run run{show, deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
+          false};
   const PlatformFile file = platformOpenInput(inputPath);
   if (file.handle == kNoFile) {
-    showError(kCannotOpenInput, inputPath, platformFailure());
+    fail(run, kCannotOpenInput, inputPath, platformFailure());
     return RunOutcome::kFailed;
   }
-  Run run{deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
-          false};
   splitInput(run, file);
   platformClose(file);
   return run.failed ? RunOutcome::kFailed : RunOutcome::kSucceeded;

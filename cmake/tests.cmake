@@ -7,12 +7,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_executable(brenix_unit_tests
   app/command_line_test.cpp
   app/output_paths_test.cpp
+  app/terminal_text_test.cpp
   dpg/header_test.cpp
-  dpg/stream_copy_test.cpp
+  dpg/stream_layout_test.cpp
   dpg/stream_info_test.cpp
   io/input_reader_test.cpp
+  io/stream_copy_test.cpp
   io/output_file_test.cpp
-  platform/terminal_text_test.cpp
   tests/temp_dir.cpp)
 target_link_libraries(brenix_unit_tests PRIVATE brenix_app GTest::gtest GTest::gtest_main)
 gtest_discover_tests(brenix_unit_tests PROPERTIES LABELS unit)

@@ -19,7 +19,6 @@ configure_file(platform/win32.rc.in ${CMAKE_CURRENT_BINARY_DIR}/brenix.rc @ONLY)
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/brenix.rc PROPERTIES
   OBJECT_DEPENDS "${BRENIX_MANIFEST};${BRENIX_ICON}")
 
-target_sources(brenix_platform PRIVATE platform/win32.cpp)
 add_executable(brenix WIN32 app/main_win32.cpp ${CMAKE_CURRENT_BINARY_DIR}/brenix.rc)
 target_link_libraries(brenix PRIVATE brenix_app)
 target_link_options(brenix PRIVATE -static -static-libgcc -static-libstdc++ -s)

@@ -22,20 +22,20 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 
 // The levels as the slow, plain reading of the rule gives them: every
 // prefix that ends in a separator, cut, trimmed, without repeats, and none
-// past the longest name.
+// past the longest path.
 std::vector<std::size_t> levelsOneByOne(const std::string& outputDir, const PathRules& rules) {
   std::vector<std::size_t> lengths;
   for (std::size_t i = 0; i < outputDir.size(); ++i) {
     if (outputDir[i] != rules.separator) continue;
     std::string name = outputDir.substr(0, i + 1);
-    if (rules.maxPathLength != 0 && name.size() > rules.maxPathLength) {
-      name.resize(rules.maxPathLength);
+    if (rules.cutLength != 0 && name.size() > rules.cutLength) {
+      name.resize(rules.cutLength);
     }
     while (!name.empty() &&
            std::string_view(rules.trailingTrim).find(name.back()) != std::string_view::npos) {
       name.pop_back();
     }
-    if (rules.longestName != 0 && name.size() > rules.longestName) break;
+    if (rules.longestPath != 0 && name.size() > rules.longestPath) break;
     if (lengths.empty() || lengths.back() != name.size()) lengths.push_back(name.size());
   }
   return lengths;

@@ -22,6 +22,9 @@ namespace {
 
 std::string gDir;
 
+// The run's messages are not what this target checks.
+void dropMessage(const Message&) {}
+
 void require(bool condition) {
   if (!condition) std::abort();
 }
@@ -81,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string inputPath = gDir + "/in.dpg";
   std::ofstream(inputPath, std::ios::binary | std::ios::trunc) << input;
   const std::string outDir = gDir + "/";
-  const RunOutcome outcome = runSplit({inputPath, outDir}, "usage");
+  const RunOutcome outcome = runSplit({inputPath, outDir}, dropMessage);
 
   const std::string magic = input.substr(0, 4);
   const bool dpg2 = magic == "DPG2";

@@ -13,11 +13,11 @@ constexpr std::size_t kReadBufferSize = 4096;
 struct InputReader {
   PlatformFile file;
   unsigned char buffer[kReadBufferSize];
-  std::size_t start;    // next unread byte in buffer
-  std::size_t end;      // one past the last valid byte in buffer
-  bool ended;           // the file has no more bytes
-  bool failed;          // a read failed; nothing more is read
-  std::string failure;  // the system's reason when a read failed
+  std::size_t start;        // next unread byte in buffer
+  std::size_t end;          // one past the last valid byte in buffer
+  bool ended;               // the file has no more bytes
+  bool failed;              // a read failed; nothing more is read
+  PlatformFailure failure;  // why a read failed
 };
 
 // Returns a reader positioned at the current position of file.

@@ -1,6 +1,5 @@
 #include "io/output_file.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -8,6 +7,13 @@ namespace {
 void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
   if (out.failed || count == 0) return;
   if (!platformWrite(out.file, data, count)) markOutputFailed(out);
+}
+
+bool finish(OutputFile& out, bool complete) {
+  flushOutputFile(out);
+  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markOutputFailed(out);
+  out.file.handle = kNoFile;
+  return !out.failed;
 }
 
 }  // namespace
@@ -25,9 +31,12 @@ void flushOutputFile(OutputFile& out) {
 std::optional<OutputFile> openOutputFile(const std::string& path) {
   const PlatformFile file = platformCreateOutput(path);
   if (file.handle == kNoFile) return std::nullopt;
-  // Without its buffer the writer still works, one system write per call.
-  auto* buffer = static_cast<unsigned char*>(std::malloc(kWriteBufferSize));
-  return OutputFile{file, path, buffer, 0, false, {}};
+  std::optional<OutputFile> out(std::in_place);
+  out->file = file;
+  out->path = path;
+  out->buffered = 0;
+  out->failed = false;
+  return out;
 }
 
 void writeByte(OutputFile& out, std::uint32_t value) {
@@ -48,10 +57,6 @@ void writeText(OutputFile& out, const std::string& text) {
 
 void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
   if (count == 0) return;
-  if (out.buffer == nullptr) {
-    writeThrough(out, data, count);
-    return;
-  }
   // Only a write that leaves room in the buffer is kept back; anything that
   // would fill it goes out at once, so a full chunk is one system write.
   if (count < kWriteBufferSize - out.buffered) {
@@ -67,19 +72,6 @@ void writeBlock(OutputFile& out, const unsigned char* data, std::size_t count) {
     out.buffered = count;
   }
 }
-
-namespace {
-
-bool finish(OutputFile& out, bool complete) {
-  if (out.buffer != nullptr) flushOutputFile(out);
-  std::free(out.buffer);
-  out.buffer = nullptr;
-  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markOutputFailed(out);
-  out.file.handle = kNoFile;
-  return !out.failed;
-}
-
-}  // namespace
 
 bool closeOutputFile(OutputFile& out) { return finish(out, true); }
 

@@ -12,11 +12,11 @@ constexpr std::size_t kWriteBufferSize = 4096;
 
 struct OutputFile {
   PlatformFile file;
-  std::string path;       // the name the output replaces
-  unsigned char* buffer;  // kWriteBufferSize bytes, or null: every write goes straight through
-  std::size_t buffered;   // bytes waiting in buffer
-  bool failed;            // a write failed; later bytes are dropped
-  std::string failure;    // the system's reason for the first failure
+  std::string path;  // the name the output replaces
+  unsigned char buffer[kWriteBufferSize];
+  std::size_t buffered;     // bytes waiting in buffer
+  bool failed;              // a write failed; later bytes are dropped
+  PlatformFailure failure;  // why the first write failed
 };
 
 // Starts the output that replaces any file at path; nullopt when it cannot

@@ -85,15 +85,21 @@ TEST_F(OutputFileTest, LeavesTheOpenInputReadOnlyFilesAndDirectoriesAlone) {
   ASSERT_EQ(mkdir(at("folder").c_str(), 0777), 0);
   const PlatformFile input = platformOpenInput(at("input"));
   ASSERT_NE(input.handle, kNoFile);
+  // "": refused as the input itself, whatever the system would say.
   const std::pair<std::string, const char*> cases[] = {
-      {at("input"), "is the input file"},          {dir_.path + "//./input", "is the input file"},
-      {at("hardlink"), "is the input file"},       {at("symlink"), "is the input file"},
-      {at("readonly"), "Permission denied"},       {at("folder"), "Is a directory"},
+      {at("input"), ""},
+      {dir_.path + "//./input", ""},
+      {at("hardlink"), ""},
+      {at("symlink"), ""},
+      {at("readonly"), "Permission denied"},
+      {at("folder"), "Is a directory"},
       {at("none/x"), "No such file or directory"},
   };
   for (const auto& [path, reason] : cases) {
     EXPECT_FALSE(openOutputFile(path)) << path;
-    EXPECT_EQ(platformFailure(), reason) << path;
+    const PlatformFailure failure = platformFailure();
+    EXPECT_EQ(failure.isTheInput, *reason == '\0') << path;
+    EXPECT_EQ(failure.reason, reason) << path;
   }
   EXPECT_TRUE(platformClose(input));
   EXPECT_EQ(readFile(at("input")), "input bytes");
@@ -117,7 +123,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     writeBlock(*out, reinterpret_cast<const unsigned char*>(bytes.data()), size);
     EXPECT_FALSE(closeOutputFile(*out)) << size;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    EXPECT_EQ(out->failure, "File too large") << size;
+    EXPECT_EQ(out->failure.reason, "File too large") << size;
     EXPECT_EQ(readFile(at("out")), "old") << size;
     EXPECT_EQ(names(), std::set<std::string>{"out"}) << size;
   }

@@ -1,6 +1,7 @@
 // The operating-system services the splitter uses. Each platform has one
 // implementation file, chosen by the build; nothing above this header knows
-// which one it runs on.
+// which one it runs on. Nothing here speaks to the user: the words are the
+// entry points'.
 #pragma once
 
 #include <cstddef>
@@ -11,19 +12,19 @@
 // these rules only.
 struct PathRules {
   char separator;                // the one character that separates path levels
-  std::size_t maxPathLength;     // longest name passed to the system; 0: no cut
+  std::size_t cutLength;         // every path is cut to this many characters; 0: no cut
   const char* trailingTrim;      // characters stripped from the end of a directory name
-  std::size_t longestName;       // longest name the system can hold; 0: no bound
+  std::size_t longestPath;       // longest whole path the system takes; 0: no bound
   const char* currentDirectory;  // what an input path without a separator lies in
   bool joinsTwice;               // a directory ending in a separator gets another one
 };
 
-// Windows: backslash, names cut at 260 characters, trailing spaces and both
+// Windows: backslash, paths cut at 260 characters, trailing spaces and both
 // slashes trimmed from directory names, a name without a backslash lies in no
 // directory, and a file name is joined on with a backslash always. POSIX:
-// slash, no cut, only slashes trimmed, names up to PATH_MAX, a bare name lies
-// in the current directory, and no slash is doubled in a join. platformPathRules
-// returns one of them.
+// slash, no cut, only slashes trimmed, paths up to PATH_MAX, a bare name lies
+// in the current directory, and no slash is doubled in a join.
+// platformPathRules returns one of them.
 extern const PathRules kWindowsPathRules;
 extern const PathRules kPosixPathRules;
 
@@ -33,34 +34,25 @@ struct PlatformFile {
 };
 constexpr std::intptr_t kNoFile = -1;
 
-// What the user is told. A failure of the system on a path also carries the
-// path and the system's reason, which a platform shows where it has room.
-enum class MessageKind { kUsage, kError };
-struct Message {
-  MessageKind kind;
-  std::string title;
-  std::string text;
-  std::string path;    // empty when no path is concerned
-  std::string reason;  // why the system refused path, in words
+// Why the last failed call of this interface failed.
+struct PlatformFailure {
+  bool isTheInput;     // it refused a name that leads to the open input
+  std::string reason;  // otherwise the system's reason, in its words; empty where none is given
 };
 
 // The path rules of this platform.
 const PathRules& platformPathRules();
 
-// Readies the process for a run (on POSIX: signal dispositions, so that a
-// closed pipe or a file-size limit fails a call instead of ending the run).
-void platformStartRun();
+// Sets the process up for runs, once, before the first (on POSIX: a closed
+// pipe or a file-size limit fails the call that meets it instead of ending
+// the process, and the ending signals remove the output being written).
+void platformPrepareProcess();
 
-// Shows message to the user and returns once it has been delivered, or could
-// not be: a message that cannot be delivered is lost, and the run goes on.
-void platformShowMessage(const Message& message);
+// Returns standard error, for the words the entry point writes there.
+PlatformFile platformStandardError();
 
-// Returns the reason the last failed call of this interface gave, in words;
-// empty where the platform shows no reasons.
-std::string platformFailure();
-
-// Ends the process with exit code `code`.
-[[noreturn]] void platformExit(int code);
+// Returns why the last failed call of this interface failed.
+PlatformFailure platformFailure();
 
 // Opens an existing ordinary file for reading only; handle kNoFile when it
 // cannot (also for a directory). While it is open, this program's own output
@@ -83,20 +75,35 @@ PlatformFile platformCreateOutput(const std::string& path);
 // close or the replacement failed.
 bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete);
 
-// How a platformTransfer ended: all count bytes moved, the end of `from`, the
-// system offering no such move (from now on in this run), a failed read of
-// `from` or a failed write to `to` (platformFailure says why).
-enum class TransferEnd { kDone, kEnded, kRefused, kReadFailed, kWriteFailed };
-struct Transfer {
+// What moves bytes from one file to another inside the system: on POSIX a
+// pipe that both ends are spliced through, made at the first move. A run
+// starts with kNoMover and closes it with platformCloseMover.
+struct KernelMover {
+  PlatformFile pipeRead;
+  PlatformFile pipeWrite;
+  std::size_t capacity;  // bytes the pipe holds
+  bool refused;          // the system offers no such move; from now on the caller copies
+};
+constexpr KernelMover kNoMover{{kNoFile}, {kNoFile}, 0, false};
+
+// How a platformMove ended: it moved what it could (all of count, up to the
+// end of `from`, or until the system refused), or a read of `from` or a
+// write to `to` failed (platformFailure says why).
+enum class MoveEnd { kStopped, kReadFailed, kWriteFailed };
+struct Move {
   std::uint64_t taken;  // bytes taken from `from`
-  TransferEnd end;
+  std::size_t waiting;  // of those, bytes `to` did not take: they wait in mover.pipeRead
+  MoveEnd end;
 };
 
 // Moves up to count bytes from the position of `from` to that of `to` inside
-// the system, without passing them through this process. Bytes taken but
-// not written (after a failed write) are dropped, so `from` is still exactly
-// `taken` bytes on. Windows offers no such move.
-Transfer platformTransfer(PlatformFile from, PlatformFile to, std::uint64_t count);
+// the system, without passing them through this process. The caller reads
+// the waiting bytes off mover.pipeRead before the next move. Windows offers
+// no such move.
+Move platformMove(KernelMover& mover, PlatformFile from, PlatformFile to, std::uint64_t count);
+
+// Closes what the mover holds.
+void platformCloseMover(KernelMover& mover);
 
 // Reserves room in the output `to` for count bytes, but for no more than
 // `from` still holds past its position (nothing when that is not known, as

@@ -1,8 +1,7 @@
-// The services on POSIX systems. Messages go to standard error, one line
-// each; the open input is guarded against the program's own outputs the way
-// Windows share modes guard it; and each output is written under a temporary
-// name and renamed into place once complete, so that a name always holds
-// either its old content or the whole new one.
+// The services on POSIX systems. The open input is guarded against the
+// program's own outputs the way Windows share modes guard it, and each output
+// is written under a temporary name and renamed into place once complete, so
+// that a name always holds either its old content or the whole new one.
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -17,21 +16,23 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/terminal_text.h"
 
 namespace {
 
 // The run is single-threaded; this file's state is plain.
 
-// The reason of the last failed call, as platformFailure returns it.
-std::string gFailure;
+// Why the last failed call failed, as platformFailure returns it.
+PlatformFailure gFailure;
 
-bool fail(const char* reason) {
-  gFailure = reason;
+bool failWith(int error) {
+  gFailure = PlatformFailure{false, std::strerror(error)};
   return false;
 }
 
-bool failWith(int error) { return fail(std::strerror(error)); }
+bool failAsTheInput() {
+  gFailure = PlatformFailure{true, {}};
+  return false;
+}
 
 // POSIX has no share modes, so the inputs this process holds open are kept
 // here, by device and inode, and the output opening refuses any name that
@@ -112,7 +113,7 @@ bool mayReplace(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0) return errno == ENOENT || failWith(errno);
   struct stat target;
-  if (stat(path.c_str(), &target) == 0 && isOpenInput(target)) return fail("is the input file");
+  if (stat(path.c_str(), &target) == 0 && isOpenInput(target)) return failAsTheInput();
   if (S_ISDIR(info.st_mode)) return failWith(EISDIR);
   // A link is replaced itself; only a file's own mode protects it.
   if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
@@ -143,53 +144,40 @@ int createTemporary(const std::string& path) {
 
 int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
 
-// The in-kernel move: splice from the input into a pipe and from the pipe
-// into the output. The pipe is made at the first move and kept for the run;
-// once the system refuses splice, the run copies through memory.
+// The in-kernel move: splice from the input into the mover's pipe and from
+// the pipe into the output.
 constexpr int kPipeSize = 1 << 20;
-int gPipe[2] = {-1, -1};
-std::size_t gPipeCapacity = 0;
-bool gSpliceRefused = false;
 // Whether the output being written has room reserved past what it holds.
 bool gReserved = false;
 
+// The errors by which splice says it cannot serve these two files, rather
+// than that a read or write failed: EXDEV is among them because some kernels
+// refuse a splice between files of different file systems with it.
 bool isRefusal(int error) {
   return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EXDEV;
 }
 
-bool openPipe() {
-  if (gPipe[0] >= 0) return true;
-  if (pipe2(gPipe, O_CLOEXEC) != 0) return false;
+bool openPipe(KernelMover& mover) {
+  if (mover.pipeRead.handle != kNoFile) return true;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  mover.pipeRead = PlatformFile{ends[0]};
+  mover.pipeWrite = PlatformFile{ends[1]};
   // A pipe that cannot grow still works, in smaller steps.
-  const int capacity = fcntl(gPipe[1], F_SETPIPE_SZ, kPipeSize);
-  const int fallback = fcntl(gPipe[1], F_GETPIPE_SZ);
-  gPipeCapacity = static_cast<std::size_t>(capacity > 0   ? capacity
-                                           : fallback > 0 ? fallback
-                                                          : 4096);
+  const int capacity = fcntl(ends[1], F_SETPIPE_SZ, kPipeSize);
+  const int fallback = fcntl(ends[1], F_GETPIPE_SZ);
+  mover.capacity = static_cast<std::size_t>(capacity > 0   ? capacity
+                                            : fallback > 0 ? fallback
+                                                           : 4096);
   return true;
 }
 
-// Reads count bytes off the pipe, handing each piece to `use` (which returns
-// false to have the rest dropped); returns false when the pipe fails.
-template <typename Use>
-bool readPipe(std::size_t count, Use use) {
-  unsigned char piece[1 << 16];
-  bool wanted = true;
+// Splices the count bytes in the pipe into `to`; returns how many of them
+// are still waiting there, because `to` refused the move (mover.refused) or
+// its write failed (move.end).
+std::size_t emptyPipe(KernelMover& mover, int to, std::size_t count, Move& move) {
   while (count > 0) {
-    const ssize_t got = read(gPipe[0], piece, std::min(count, sizeof piece));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    if (wanted) wanted = use(piece, static_cast<std::size_t>(got));
-    count -= static_cast<std::size_t>(got);
-  }
-  return wanted;
-}
-
-// Moves the count bytes waiting in the pipe to `to`; false, with t.end set,
-// when that stopped the move. The pipe is empty again either way.
-bool emptyPipe(int to, std::size_t count, Transfer& t) {
-  while (count > 0) {
-    const ssize_t moved = splice(gPipe[0], nullptr, to, nullptr, count, SPLICE_F_MOVE);
+    const ssize_t moved = splice(fdOf(mover.pipeRead), nullptr, to, nullptr, count, SPLICE_F_MOVE);
     if (moved < 0 && errno == EINTR) continue;
     if (moved > 0) {
       count -= static_cast<std::size_t>(moved);
@@ -197,29 +185,21 @@ bool emptyPipe(int to, std::size_t count, Transfer& t) {
     }
     const int error = moved == 0 ? ENOSPC : errno;
     if (isRefusal(error)) {
-      // The output takes no splice: what is in the pipe goes through memory.
-      gSpliceRefused = true;
-      t.end = TransferEnd::kRefused;
-      const bool written = readPipe(count, [&](const unsigned char* piece, std::size_t size) {
-        return platformWrite(PlatformFile{to}, piece, size);
-      });
-      if (!written) t.end = TransferEnd::kWriteFailed;
-      return false;
+      mover.refused = true;
+    } else {
+      failWith(error);
+      move.end = MoveEnd::kWriteFailed;
     }
-    failWith(error);
-    readPipe(count, [](const unsigned char*, std::size_t) { return false; });
-    t.end = TransferEnd::kWriteFailed;
-    return false;
+    return count;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
 
 const PathRules& platformPathRules() { return kPosixPathRules; }
 
-void platformStartRun() {
-  // A closed pipe or a file-size limit fails the call that meets it.
+void platformPrepareProcess() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   for (int signal : kEndingSignals) {
@@ -233,20 +213,9 @@ void platformStartRun() {
   }
 }
 
-void platformShowMessage(const Message& message) {
-  std::string line =
-      message.kind == MessageKind::kUsage ? message.text : "brenix: " + terminalText(message.text);
-  if (!message.path.empty())
-    line += " (" + terminalText(message.path) + ": " + message.reason + ")";
-  line += "\n";
-  // A message that cannot be delivered is lost; the run goes on. Its reason
-  // was taken before, so the failure recorded here harms nothing.
-  platformWrite(PlatformFile{STDERR_FILENO}, line.data(), line.size());
-}
+PlatformFile platformStandardError() { return PlatformFile{STDERR_FILENO}; }
 
-std::string platformFailure() { return gFailure; }
-
-void platformExit(int code) { std::exit(code); }
+PlatformFailure platformFailure() { return gFailure; }
 
 PlatformFile platformOpenInput(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -288,31 +257,36 @@ bool platformFinishOutput(PlatformFile file, const std::string& path, bool compl
   return done;
 }
 
-Transfer platformTransfer(PlatformFile from, PlatformFile to, std::uint64_t count) {
-  Transfer t{0, TransferEnd::kDone};
-  if (gSpliceRefused || !openPipe()) {
-    t.end = TransferEnd::kRefused;
-    return t;
+Move platformMove(KernelMover& mover, PlatformFile from, PlatformFile to, std::uint64_t count) {
+  Move move{0, 0, MoveEnd::kStopped};
+  if (mover.refused || !openPipe(mover)) {
+    mover.refused = true;
+    return move;
   }
-  while (t.taken < count) {
+  while (move.taken < count) {
     const auto want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(count - t.taken, gPipeCapacity));
-    const ssize_t taken = splice(fdOf(from), nullptr, gPipe[1], nullptr, want, SPLICE_F_MOVE);
+        static_cast<std::size_t>(std::min<std::uint64_t>(count - move.taken, mover.capacity));
+    const ssize_t taken =
+        splice(fdOf(from), nullptr, fdOf(mover.pipeWrite), nullptr, want, SPLICE_F_MOVE);
     if (taken < 0 && errno == EINTR) continue;
-    if (taken < 0) {
-      gSpliceRefused = gSpliceRefused || isRefusal(errno);
-      t.end = gSpliceRefused ? TransferEnd::kRefused : TransferEnd::kReadFailed;
-      if (!gSpliceRefused) failWith(errno);
-      return t;
+    if (taken < 0 && isRefusal(errno)) mover.refused = true;
+    if (taken < 0 && !mover.refused) {
+      failWith(errno);
+      move.end = MoveEnd::kReadFailed;
     }
-    if (taken == 0) {
-      t.end = TransferEnd::kEnded;
-      return t;
-    }
-    t.taken += static_cast<std::uint64_t>(taken);
-    if (!emptyPipe(fdOf(to), static_cast<std::size_t>(taken), t)) return t;
+    if (taken <= 0) return move;
+    move.taken += static_cast<std::uint64_t>(taken);
+    move.waiting = emptyPipe(mover, fdOf(to), static_cast<std::size_t>(taken), move);
+    if (move.waiting > 0) return move;
   }
-  return t;
+  return move;
+}
+
+void platformCloseMover(KernelMover& mover) {
+  for (PlatformFile end : {mover.pipeRead, mover.pipeWrite}) {
+    if (end.handle != kNoFile) close(fdOf(end));
+  }
+  mover = kNoMover;
 }
 
 void platformReserve(PlatformFile to, PlatformFile from, std::uint64_t count) {

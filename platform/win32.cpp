@@ -1,6 +1,7 @@
 // The services on 32-bit Windows, through the ANSI Win32 calls.
 #include <windows.h>
 
+#include "platform/message_box.h"
 #include "platform/platform.h"
 
 namespace {
@@ -28,16 +29,18 @@ bool isDriveDesignation(const std::string& path) {
 
 const PathRules& platformPathRules() { return kWindowsPathRules; }
 
-void platformStartRun() {}
+// Nothing in the process needs setting up: a full disk or a closed pipe
+// already fails the call that meets it.
+void platformPrepareProcess() {}
 
-// The box shows the title and text alone, as they stand.
-void platformShowMessage(const Message& message) {
-  MessageBoxA(messageOwner(), message.text.c_str(), message.title.c_str(), MB_OK);
+PlatformFile platformStandardError() { return fileOf(GetStdHandle(STD_ERROR_HANDLE)); }
+
+// The boxes show no reasons.
+PlatformFailure platformFailure() { return PlatformFailure{false, {}}; }
+
+void platformShowBox(const std::string& title, const std::string& text) {
+  MessageBoxA(messageOwner(), text.c_str(), title.c_str(), MB_OK);
 }
-
-std::string platformFailure() { return std::string(); }
-
-void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 PlatformFile platformOpenInput(const std::string& path) {
   return fileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -58,9 +61,12 @@ bool platformFinishOutput(PlatformFile file, const std::string&, bool) {
 }
 
 // The copy goes through the caller's buffer, in large chunks.
-Transfer platformTransfer(PlatformFile, PlatformFile, std::uint64_t) {
-  return Transfer{0, TransferEnd::kRefused};
+Move platformMove(KernelMover& mover, PlatformFile, PlatformFile, std::uint64_t) {
+  mover.refused = true;
+  return Move{0, 0, MoveEnd::kStopped};
 }
+
+void platformCloseMover(KernelMover& mover) { mover = kNoMover; }
 
 void platformReserve(PlatformFile, PlatformFile, std::uint64_t) {}
 

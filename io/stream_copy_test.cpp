@@ -1,7 +1,6 @@
-#include "dpg/stream_copy.h"
+#include "io/stream_copy.h"
 
 #include <gtest/gtest.h>
-#include <cstdlib>
 
 #include "tests/input_fixture.h"
 
@@ -11,22 +10,22 @@ class StreamCopyTest : public InputFixture {
  protected:
   void SetUp() override {
     InputFixture::SetUp();
-    buffer_ = allocateCopyBuffer();
-    ASSERT_NE(buffer_, nullptr);
+    copier_ = makeCopier();
+    ASSERT_NE(copier_.buffer, nullptr);
   }
   void TearDown() override {
-    std::free(buffer_);
+    releaseCopier(copier_);
     InputFixture::TearDown();
   }
-  // Copies the next length bytes of input into the file out and returns them.
-  std::string copyToFile(InputReader& input, std::int32_t length) {
+  // Copies the next count bytes of input into the file out and returns them.
+  std::string copyToFile(InputReader& input, std::uint64_t count) {
     std::optional<OutputFile> out = openOutputFile(dir_.path + "/out");
     if (!out) return "<not created>";
-    copyStream(input, buffer_, length, &*out);
+    copyBytes(input, copier_, count, &*out);
     closeOutputFile(*out);
     return readFile(dir_.path + "/out");
   }
-  unsigned char* buffer_ = nullptr;
+  Copier copier_{};
 };
 
 std::string pattern(std::size_t size) {
@@ -37,24 +36,25 @@ std::string pattern(std::size_t size) {
 
 TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
   struct Case {
-    std::int32_t length;
+    std::uint64_t count;
     std::size_t inputSize;
     std::size_t copied;
   };
   const Case cases[] = {
-      {0, 100, 0},  {4096, 9000, 4096},  {4097, 9000, 4097},        {1, 1, 1},
-      {-1, 100, 0}, {INT32_MIN, 100, 0}, {INT32_MAX, 10000, 10000}, {5000, 4999, 4999},
+      {0, 100, 0},        {4096, 9000, 4096},     {4097, 9000, 4097},
+      {1, 1, 1},          {UINT32_MAX, 100, 100}, {INT32_MAX, 10000, 10000},
+      {5000, 4999, 4999},
   };
   for (const Case& c : cases) {
     const std::string input = pattern(c.inputSize);
     InputReader reader = readerOver(input);
-    EXPECT_EQ(copyToFile(reader, c.length), input.substr(0, c.copied)) << c.length;
+    EXPECT_EQ(copyToFile(reader, c.count), input.substr(0, c.copied)) << c.count;
     // The next stream begins on the first byte after this one.
     unsigned char next = 0;
     const std::size_t more = readBlock(reader, &next, 1);
-    EXPECT_EQ(more, c.copied < c.inputSize ? 1u : 0u) << c.length;
+    EXPECT_EQ(more, c.copied < c.inputSize ? 1u : 0u) << c.count;
     if (more == 1) {
-      EXPECT_EQ(next, static_cast<unsigned char>(input[c.copied])) << c.length;
+      EXPECT_EQ(next, static_cast<unsigned char>(input[c.copied])) << c.count;
     }
   }
 }
@@ -62,7 +62,7 @@ TEST_F(StreamCopyTest, CopiesExactlyTheLengthAndLeavesTheRest) {
 TEST_F(StreamCopyTest, AStreamWithoutAnOutputIsStillMovedPast) {
   const std::string input = pattern(10000);
   InputReader reader = readerOver(input);
-  copyStream(reader, buffer_, 5000, nullptr);
+  copyBytes(reader, copier_, 5000, nullptr);
   EXPECT_EQ(copyToFile(reader, 3000), input.substr(5000, 3000));
 }
 

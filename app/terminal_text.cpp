@@ -1,4 +1,4 @@
-#include "platform/terminal_text.h"
+#include "app/terminal_text.h"
 
 #include <cstddef>
 
