@@ -1,8 +1,7 @@
 # The native suites: unit tests beside the code, the end-to-end and
 # real-media suites of the built program, and a memcheck run.
-enable_testing()
+include(cmake/python_suites.cmake)
 find_package(GTest REQUIRED)
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 add_executable(brenix_unit_tests
   app/command_line_test.cpp
@@ -23,13 +22,9 @@ add_library(fault_shim SHARED tests/fault_shim.c)
 target_compile_options(fault_shim PRIVATE -Wno-pedantic)
 target_link_libraries(fault_shim PRIVATE dl)
 
-set(BRENIX_PYTHONPATH "PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/tests:${CMAKE_CURRENT_SOURCE_DIR}/scripts")
 foreach(suite end_to_end real_media)
-  add_test(NAME ${suite}
-    COMMAND Python3::Interpreter -m unittest -v ${suite}_test
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-  set_tests_properties(${suite} PROPERTIES LABELS ${suite} ENVIRONMENT
-    "${BRENIX_PYTHONPATH};BRENIX=$<TARGET_FILE:brenix>;BRENIX_FAULT_SHIM=$<TARGET_FILE:fault_shim>")
+  add_python_suite(${suite} ${suite}_test
+    BRENIX=$<TARGET_FILE:brenix> BRENIX_FAULT_SHIM=$<TARGET_FILE:fault_shim>)
 endforeach()
 
 # A memcheck run of the real program on the bundled sample (not under the

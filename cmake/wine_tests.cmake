@@ -9,10 +9,5 @@ foreach(helper wine_launcher wine_version)
   target_link_options(${helper} PRIVATE -static)
 endforeach()
 
-enable_testing()
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME wine
-  COMMAND Python3::Interpreter -m unittest -v wine_test
-  WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-set_tests_properties(wine PROPERTIES LABELS wine ENVIRONMENT
-  "PYTHONPATH=${CMAKE_CURRENT_SOURCE_DIR}/tests:${CMAKE_CURRENT_SOURCE_DIR}/scripts;BRENIX_WINDOWS_BUILD=${CMAKE_CURRENT_BINARY_DIR}")
+include(cmake/python_suites.cmake)
+add_python_suite(wine wine_test BRENIX_WINDOWS_BUILD=${CMAKE_CURRENT_BINARY_DIR})
