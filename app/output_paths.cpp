@@ -1,6 +1,7 @@
 #include "app/output_paths.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -31,7 +32,11 @@ OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& p
 }
 
 std::string outputPath(const OutputPaths& paths, const std::string& extension) {
-  return paths.outputDir + paths.joiner + paths.baseName + extension;
+  return paths.outputDir + paths.joiner + outputName(paths, extension);
+}
+
+std::string outputName(const OutputPaths& paths, const std::string& extension) {
+  return paths.baseName + extension;
 }
 
 std::vector<std::size_t> directoryLevels(const std::string& outputDir, const PathRules& rules) {
@@ -49,7 +54,7 @@ std::vector<std::size_t> directoryLevels(const std::string& outputDir, const Pat
       if (trim.find(outputDir[scanned]) == std::string_view::npos) kept = scanned + 1;
     }
     if (rules.longestPath != 0 && kept > rules.longestPath) break;  // the rest are longer still
-    if (lengths.empty() || lengths.back() != kept) lengths.push_back(kept);
+    if (kept != 0 && (lengths.empty() || lengths.back() != kept)) lengths.push_back(kept);
   }
   return lengths;
 }
@@ -59,9 +64,12 @@ std::int64_t probePath(const std::string& path, const PathRules& rules) {
   return platformProbe(cutToLimit(path, rules));
 }
 
-bool prepareOutputDirectory(const std::string& outputDir, const PathRules& rules) {
+DirectoryCheck prepareOutputDirectory(const std::string& outputDir, const PathRules& rules) {
+  std::optional<PlatformFailure> refused;
   for (const std::size_t length : directoryLevels(outputDir, rules)) {
-    platformMakeDirectory(outputDir.substr(0, length));
+    const MadeDirectory made = platformMakeDirectory(outputDir.substr(0, length));
+    if (made == MadeDirectory::kRefused && !refused) refused = platformFailure();
   }
-  return probePath(outputDir, rules) == kProbeDirectory;
+  if (probePath(outputDir, rules) == kProbeDirectory) return DirectoryCheck{true, {}};
+  return DirectoryCheck{false, refused ? *refused : platformFailure()};
 }

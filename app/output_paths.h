@@ -22,11 +22,15 @@ OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& p
 // Returns outputDir, joiner, baseName and extension, joined as they are.
 std::string outputPath(const OutputPaths& paths, const std::string& extension);
 
+// Returns the output's name inside outputDir: baseName and extension.
+std::string outputName(const OutputPaths& paths, const std::string& extension);
+
 // Returns the lengths of the names to create for outputDir's levels,
 // shortest first: for each prefix that ends in a separator, that prefix cut
 // to the platform's cutLength with its trailing separators (and whatever else the
-// platform trims) removed; a name equal to the one before is left out, and so
-// is every name longer than the longest path the system takes. Linear in outputDir's length.
+// platform trims) removed; an empty name and a name equal to the one before
+// are left out, and so is every name longer than the longest path the system
+// takes. Linear in outputDir's length.
 std::vector<std::size_t> directoryLevels(const std::string& outputDir, const PathRules& rules);
 
 // Returns kProbeNothing when nothing is found (or path is empty),
@@ -34,6 +38,13 @@ std::vector<std::size_t> directoryLevels(const std::string& outputDir, const Pat
 // file found.
 std::int64_t probePath(const std::string& path, const PathRules& rules);
 
-// Creates the levels of outputDir that end in a separator; returns whether
-// outputDir then names a directory (when not, platformFailure says why).
-bool prepareOutputDirectory(const std::string& outputDir, const PathRules& rules);
+// Whether the output directory can take the outputs, and when not, why: the
+// first level the system refused to create, otherwise what the probe found.
+struct DirectoryCheck {
+  bool valid;
+  PlatformFailure failure;
+};
+
+// Creates the levels of outputDir that end in a separator and checks that
+// outputDir then names a directory.
+DirectoryCheck prepareOutputDirectory(const std::string& outputDir, const PathRules& rules);

@@ -73,9 +73,11 @@ TEST(DirectoryLevels, OnlyLevelsFollowedByASeparatorAreCreated) {
       {&kWindowsPathRules, "D:\\out\\new\\\\", {"D:", "D:\\out", "D:\\out\\new"}},
       {&kWindowsPathRules, "D:\\my dir \\x/\\", {"D:", "D:\\my dir", "D:\\my dir \\x"}},
       {&kWindowsPathRules, "", {}},
-      {&kPosixPathRules, "/tmp/a b /c/", {"", "/tmp", "/tmp/a b ", "/tmp/a b /c"}},
+      // The empty first level of an absolute path is not asked for.
+      {&kPosixPathRules, "/tmp/a b /c/", {"/tmp", "/tmp/a b ", "/tmp/a b /c"}},
       {&kPosixPathRules, "out\\x/", {"out\\x"}},
-      {&kPosixPathRules, "///a//", {"", "///a"}},
+      {&kPosixPathRules, "///a//", {"///a"}},
+      {&kWindowsPathRules, "\\x\\", {"\\x"}},
   };
   for (const LevelsCase& c : cases) {
     EXPECT_EQ(requestedDirectories(c.outputDir, *c.rules), c.directories) << c.outputDir;
@@ -103,7 +105,7 @@ TEST(DirectoryLevels, TheLongestArgumentCostsOneScan) {
   constexpr std::size_t kLongest = 131071;
   for (const PathRules* rules : {&kPosixPathRules, &kWindowsPathRules}) {
     EXPECT_EQ(directoryLevels(std::string(kLongest, rules->separator), *rules),
-              std::vector<std::size_t>{0});
+              std::vector<std::size_t>{});
     std::string levels;
     while (levels.size() + 2 <= kLongest) levels += std::string("b") + rules->separator;
     const std::vector<std::size_t> lengths = directoryLevels(levels, *rules);
@@ -130,18 +132,20 @@ TEST_F(OnDisk, ProbeTellsDirectoriesFromFilesAndMissingNames) {
 }
 
 TEST_F(OnDisk, PrepareCreatesMissingLevelsAndChecksTheLast) {
-  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/a/b/", kPosixPathRules));
+  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/a/b/", kPosixPathRules).valid);
   EXPECT_EQ(probePath(dir_.path + "/a/b", kPosixPathRules), -2);
 
   // Without a trailing separator the last level is checked, never created.
-  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/c/d", kPosixPathRules));
+  const DirectoryCheck missing = prepareOutputDirectory(dir_.path + "/c/d", kPosixPathRules);
+  EXPECT_FALSE(missing.valid);
+  EXPECT_EQ(missing.failure.reason, "No such file or directory");
   EXPECT_EQ(probePath(dir_.path + "/c", kPosixPathRules), -2);
   EXPECT_EQ(probePath(dir_.path + "/c/d", kPosixPathRules), -1);
-  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/c", kPosixPathRules));
+  EXPECT_TRUE(prepareOutputDirectory(dir_.path + "/c", kPosixPathRules).valid);
 
   writeFile(dir_.path + "/file", "x");
-  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/file", kPosixPathRules));
-  EXPECT_FALSE(prepareOutputDirectory("", kPosixPathRules));
+  EXPECT_FALSE(prepareOutputDirectory(dir_.path + "/file", kPosixPathRules).valid);
+  EXPECT_FALSE(prepareOutputDirectory("", kPosixPathRules).valid);
 }
 
 }  // namespace

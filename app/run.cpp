@@ -42,6 +42,7 @@ const OutputKind& outputOf(DpgStream stream) {
 struct Run {
   ShowMessage show;
   OutputPaths paths;
+  PlatformDirectory outputDir;  // open from the check of the directory to the end
   bool failed;
 };
 
@@ -58,7 +59,8 @@ void fail(Run& run, const std::string& text, const std::string& path = {},
 template <typename Write>
 void produceOutput(Run& run, const OutputKind& kind, Write write) {
   const std::string path = outputPath(run.paths, kind.extension);
-  std::optional<OutputFile> out = openOutputFile(path);
+  std::optional<OutputFile> out =
+      openOutputFile(run.outputDir, outputName(run.paths, kind.extension), path);
   if (!out) fail(run, kind.cannotCreate, path, platformFailure());
   const bool complete = write(out ? &*out : nullptr);
   if (!out) return;
@@ -90,11 +92,22 @@ void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader&
   }
 }
 
-void splitInput(Run& run, PlatformFile file) {
-  if (!prepareOutputDirectory(run.paths.outputDir, platformPathRules())) {
-    fail(run, kInvalidOutputDir, run.paths.outputDir, platformFailure());
-    return;
+// Readies the output directory and opens it; false, with the message shown,
+// when it cannot take the outputs.
+bool openOutputDirectory(Run& run) {
+  const DirectoryCheck check = prepareOutputDirectory(run.paths.outputDir, platformPathRules());
+  if (!check.valid) {
+    fail(run, kInvalidOutputDir, run.paths.outputDir, check.failure);
+    return false;
   }
+  if (!platformOpenDirectory(run.paths.outputDir, run.outputDir)) {
+    fail(run, kInvalidOutputDir, run.paths.outputDir, platformFailure());
+    return false;
+  }
+  return true;
+}
+
+void splitInput(Run& run, PlatformFile file) {
   // The reader holds its own 4 KiB buffer; it lives only as long as the split.
   InputReader input = makeInputReader(file);
   DpgHeader header;
@@ -123,13 +136,16 @@ RunOutcome runSplit(const std::vector<std::string>& parameters, ShowMessage show
   const std::string inputPath = programParameter(parameters, 0);
   if (inputPath.empty()) return RunOutcome::kNoInput;
   Run run{show, deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
-          false};
+          PlatformDirectory{kNoFile}, false};
   const PlatformFile file = platformOpenInput(inputPath);
   if (file.handle == kNoFile) {
     fail(run, kCannotOpenInput, inputPath, platformFailure());
     return RunOutcome::kFailed;
   }
-  splitInput(run, file);
+  if (openOutputDirectory(run)) {
+    splitInput(run, file);
+    platformCloseDirectory(run.outputDir);
+  }
   platformClose(file);
   return run.failed ? RunOutcome::kFailed : RunOutcome::kSucceeded;
 }

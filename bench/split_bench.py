@@ -4,13 +4,19 @@ file, on synthetic DPG2 inputs of 1 MiB, 64 MiB and 1 GiB, and brenix.exe
 under wine against cmd /c copy.
 
     bench/split_bench.py [--runs 11] [--sizes 1M,64M,1G] [--wine-sizes 1G] [--dir /tmp]
+                         [--filesystems xfs,ext4,tmpfs] [--filesystem-size 1G]
 
 Every command runs on the same bytes, in turn (brenix, brenix on the
 read/write path, cp, brenix, ...), with the cache hot, so a slow spell of the
 shared machine falls on all of them alike. It prints the median wall times,
 their ratios to cp (cmd /c copy under wine) and brenix's peak resident
 memory as /usr/bin/time -v reports it. The read/write path is forced with the
-test suite's preload shim, which refuses splice."""
+test suite's preload shim, which refuses splice.
+
+With --filesystems it also times brenix against cp --reflink=never with the
+input and the outputs on each named file system: a loop-mounted image made
+for the run (xfs, ext4) or a tmpfs mount. That needs root; without it the
+run says so and leaves them out."""
 
 import argparse
 import os
@@ -114,6 +120,45 @@ def native(work, labels, count):
     os.remove(source)
 
 
+def mounted(kind, work, size):
+    """Mounts a new file system of kind (xfs, ext4: a loop-mounted image of
+    twice size and some room; tmpfs) under work; returns its mount point."""
+    point = os.path.join(work, "mnt-" + kind)
+    os.makedirs(point)
+    room = 2 * size + (256 << 20)
+    if kind == "tmpfs":
+        subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={room}", "tmpfs", point], check=True)
+        return point
+    image = os.path.join(work, kind + ".img")
+    with open(image, "wb") as f:
+        f.truncate(room)
+    subprocess.run([f"mkfs.{kind}", "-q", image], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["mount", "-o", "loop", image, point], check=True)
+    return point
+
+
+def on_filesystems(work, kinds, size, count):
+    """brenix against cp --reflink=never, input and outputs on each kind."""
+    if os.geteuid() != 0:
+        print("\n(no file-system runs: mounting needs root)")
+        return
+    print(f"\n| file system ({size >> 20} MiB input) | brenix | cp --reflink=never | brenix / cp |")
+    print("|---|---|---|---|")
+    for kind in kinds:
+        point = mounted(kind, work, size)
+        try:
+            source, out = os.path.join(point, "in.dpg"), os.path.join(point, "out")
+            make_input(source, size)
+            runs = {"brenix": ([BRENIX, source, out + "/"], None),
+                    "cp": (["cp", "--reflink=never", source, out + "/copy.dpg"], None)}
+            median = medians(runs, out, count)
+            print(f"| {kind} | {median['brenix'] * 1000:.1f} ms | {median['cp'] * 1000:.1f} ms "
+                  f"| {median['brenix'] / median['cp']:.2f} |")
+            sys.stdout.flush()
+        finally:
+            subprocess.run(["umount", point], check=True)
+
+
 def under_wine(work, labels, count):
     """brenix.exe against cmd /c copy, both started through wine with a
     wineserver kept running, so neither pays for starting it."""
@@ -153,11 +198,16 @@ def main():
     parser.add_argument("--sizes", default="1M,64M,1G")
     parser.add_argument("--wine-sizes", default="1G", help="empty to leave wine out")
     parser.add_argument("--dir", default=tempfile.gettempdir())
+    parser.add_argument("--filesystems", default="", help="e.g. xfs,ext4,tmpfs; needs root")
+    parser.add_argument("--filesystem-size", default="1G", choices=SIZES)
     args = parser.parse_args()
     build()
     print(f"Machine: {machine()}; {args.runs} runs each, interleaved, hot cache; medians.\n")
     with tempfile.TemporaryDirectory(dir=args.dir, prefix="brenix-bench-") as work:
-        native(work, args.sizes.split(","), args.runs)
+        if args.sizes:
+            native(work, args.sizes.split(","), args.runs)
+        if args.filesystems:
+            on_filesystems(work, args.filesystems.split(","), SIZES[args.filesystem_size], args.runs)
         if args.wine_sizes:
             under_wine(work, args.wine_sizes.split(","), args.runs)
 

@@ -13,6 +13,7 @@ add_executable(brenix_unit_tests
   io/input_reader_test.cpp
   io/stream_copy_test.cpp
   io/output_file_test.cpp
+  platform/posix_output_test.cpp
   tests/temp_dir.cpp)
 target_link_libraries(brenix_unit_tests PRIVATE brenix_app GTest::gtest GTest::gtest_main)
 gtest_discover_tests(brenix_unit_tests PROPERTIES LABELS unit)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/output_dir.h"
 #include "tests/temp_dir.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST(WriteStreamInfo, LaysOutRateSampleRatePixelFormatAndCount) {
   header.sampleRate = 32000;
   header.pixelFormat = kDpg0PixelFormat;
   header.frameCount = 1234;
-  std::optional<OutputFile> out = openOutputFile(path);
+  const OutputDir outputs(dir.path);
+  std::optional<OutputFile> out = outputs.open("clip.fps");
   ASSERT_TRUE(out);
   writeStreamInfo(*out, header);
   EXPECT_TRUE(closeOutputFile(*out));

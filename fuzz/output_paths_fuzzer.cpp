@@ -21,7 +21,7 @@ bool startsWith(const std::string& text, const std::string& prefix) {
 }
 
 // The levels as the slow, plain reading of the rule gives them: every
-// prefix that ends in a separator, cut, trimmed, without repeats, and none
+// prefix that ends in a separator, cut, trimmed, not empty, without repeats, and none
 // past the longest path.
 std::vector<std::size_t> levelsOneByOne(const std::string& outputDir, const PathRules& rules) {
   std::vector<std::size_t> lengths;
@@ -36,6 +36,7 @@ std::vector<std::size_t> levelsOneByOne(const std::string& outputDir, const Path
       name.pop_back();
     }
     if (rules.longestPath != 0 && name.size() > rules.longestPath) break;
+    if (name.empty()) continue;
     if (lengths.empty() || lengths.back() != name.size()) lengths.push_back(name.size());
   }
   return lengths;

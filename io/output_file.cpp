@@ -1,18 +1,18 @@
 #include "io/output_file.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
 void writeThrough(OutputFile& out, const unsigned char* data, std::size_t count) {
   if (out.failed || count == 0) return;
-  if (!platformWrite(out.file, data, count)) markOutputFailed(out);
+  if (!platformWrite(out.output.file, data, count)) markOutputFailed(out);
 }
 
 bool finish(OutputFile& out, bool complete) {
   flushOutputFile(out);
-  if (!platformFinishOutput(out.file, out.path, complete && !out.failed)) markOutputFailed(out);
-  out.file.handle = kNoFile;
+  if (!platformFinishOutput(out.output, complete && !out.failed)) markOutputFailed(out);
   return !out.failed;
 }
 
@@ -28,12 +28,12 @@ void flushOutputFile(OutputFile& out) {
   out.buffered = 0;
 }
 
-std::optional<OutputFile> openOutputFile(const std::string& path) {
-  const PlatformFile file = platformCreateOutput(path);
-  if (file.handle == kNoFile) return std::nullopt;
+std::optional<OutputFile> openOutputFile(PlatformDirectory directory, const std::string& name,
+                                         const std::string& path) {
+  PlatformOutput output = platformCreateOutput(directory, name, path);
+  if (output.file.handle == kNoFile) return std::nullopt;
   std::optional<OutputFile> out(std::in_place);
-  out->file = file;
-  out->path = path;
+  out->output = std::move(output);
   out->buffered = 0;
   out->failed = false;
   return out;

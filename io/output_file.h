@@ -11,18 +11,19 @@
 constexpr std::size_t kWriteBufferSize = 4096;
 
 struct OutputFile {
-  PlatformFile file;
-  std::string path;  // the name the output replaces
+  PlatformOutput output;
   unsigned char buffer[kWriteBufferSize];
   std::size_t buffered;     // bytes waiting in buffer
   bool failed;              // a write failed; later bytes are dropped
   PlatformFailure failure;  // why the first write failed
 };
 
-// Starts the output that replaces any file at path; nullopt when it cannot
-// be created (also when path leads to the open input or to a read-only
-// file), and then platformFailure says why.
-std::optional<OutputFile> openOutputFile(const std::string& path);
+// Starts the output that replaces any file at name in directory (spelt path
+// as the user wrote it); nullopt when it cannot be created (also when it
+// leads to the open input or to a read-only file), and then platformFailure
+// says why.
+std::optional<OutputFile> openOutputFile(PlatformDirectory directory, const std::string& name,
+                                         const std::string& path);
 
 // Writes the low 8 bits of value.
 void writeByte(OutputFile& out, std::uint32_t value);

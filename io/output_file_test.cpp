@@ -9,14 +9,22 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/output_dir.h"
 #include "tests/temp_dir.h"
 
 namespace {
 
 class OutputFileTest : public testing::Test {
  protected:
-  void SetUp() override { dir_ = makeTempDir(); }
-  void TearDown() override { removeTempDir(dir_); }
+  void SetUp() override {
+    dir_ = makeTempDir();
+    outputs_.emplace(dir_.path);
+  }
+  void TearDown() override {
+    outputs_.reset();
+    removeTempDir(dir_);
+  }
+  std::optional<OutputFile> open(const char* name) const { return outputs_->open(name); }
   std::string at(const char* name) const { return dir_.path + "/" + name; }
   // Returns the names in the directory, temporary ones included.
   std::set<std::string> names() const {
@@ -27,10 +35,11 @@ class OutputFileTest : public testing::Test {
     return found;
   }
   TempDir dir_;
+  std::optional<OutputDir> outputs_;
 };
 
 TEST_F(OutputFileTest, WritesLittleEndianValuesTextAndBlocks) {
-  std::optional<OutputFile> out = openOutputFile(at("out"));
+  std::optional<OutputFile> out = open("out");
   ASSERT_TRUE(out);
   writeByte(*out, 0x1234);
   writeLong(*out, 0x04030201);
@@ -47,7 +56,7 @@ TEST_F(OutputFileTest, WritesLittleEndianValuesTextAndBlocks) {
 
 TEST_F(OutputFileTest, KeepsEveryByteAcrossBufferBoundaries) {
   std::string expected;
-  std::optional<OutputFile> out = openOutputFile(at("out"));
+  std::optional<OutputFile> out = open("out");
   ASSERT_TRUE(out);
   for (std::size_t size : {1u, 4094u, 1u, 4096u, 4097u, 3u, 8191u, 0u, 4095u}) {
     std::string chunk(size, '\0');
@@ -64,7 +73,7 @@ TEST_F(OutputFileTest, ReplacesAnExistingFileAndALinkWithoutWritingThroughIt) {
   writeFile(at("target"), "kept");
   ASSERT_EQ(symlink(at("target").c_str(), at("link").c_str()), 0);
   for (const char* name : {"old", "link"}) {
-    std::optional<OutputFile> out = openOutputFile(at(name));
+    std::optional<OutputFile> out = open(name);
     ASSERT_TRUE(out) << name;
     writeText(*out, "new");
     // Until it is complete, the name keeps what it held.
@@ -86,17 +95,17 @@ TEST_F(OutputFileTest, LeavesTheOpenInputReadOnlyFilesAndDirectoriesAlone) {
   const PlatformFile input = platformOpenInput(at("input"));
   ASSERT_NE(input.handle, kNoFile);
   // "": refused as the input itself, whatever the system would say.
-  const std::pair<std::string, const char*> cases[] = {
-      {at("input"), ""},
-      {dir_.path + "//./input", ""},
-      {at("hardlink"), ""},
-      {at("symlink"), ""},
-      {at("readonly"), "Permission denied"},
-      {at("folder"), "Is a directory"},
-      {at("none/x"), "No such file or directory"},
+  const std::pair<const char*, const char*> cases[] = {
+      {"input", ""},
+      {".//./input", ""},
+      {"hardlink", ""},
+      {"symlink", ""},
+      {"readonly", "Permission denied"},
+      {"folder", "Is a directory"},
+      {"none/x", "No such file or directory"},
   };
   for (const auto& [path, reason] : cases) {
-    EXPECT_FALSE(openOutputFile(path)) << path;
+    EXPECT_FALSE(open(path)) << path;
     const PlatformFailure failure = platformFailure();
     EXPECT_EQ(failure.isTheInput, *reason == '\0') << path;
     EXPECT_EQ(failure.reason, reason) << path;
@@ -117,7 +126,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheOldFileAndNoTemporary) {
     rlimit limit = saved;
     limit.rlim_cur = 5;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    std::optional<OutputFile> out = openOutputFile(at("out"));
+    std::optional<OutputFile> out = open("out");
     ASSERT_TRUE(out);
     const std::string bytes(size, 'x');
     writeBlock(*out, reinterpret_cast<const unsigned char*>(bytes.data()), size);

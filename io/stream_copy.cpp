@@ -39,7 +39,7 @@ std::uint64_t moveInKernel(InputReader& input, Copier& copier, std::uint64_t cou
   // What out holds must reach the file before the system writes after it.
   flushOutputFile(out);
   if (out.failed) return 0;
-  const Move move = platformMove(copier.mover, input.file, out.file, count);
+  const Move move = platformMove(copier.mover, input.file, out.output.file, count);
   if (move.end == MoveEnd::kReadFailed) {
     input.failed = true;
     input.failure = platformFailure();
@@ -64,7 +64,7 @@ void releaseCopier(Copier& copier) {
 
 void copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFile* out) {
   if (out != nullptr && count > 0 && !input.ended && !input.failed && !out->failed) {
-    platformReserve(out->file, input.file, count);
+    platformReserve(out->output, input.file, count);
     count -= takeHeld(input, *out, count);
     if (count > 0 && !copier.mover.refused) count -= moveInKernel(input, copier, count, *out);
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/input_fixture.h"
+#include "tests/output_dir.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ class StreamCopyTest : public InputFixture {
   }
   // Copies the next count bytes of input into the file out and returns them.
   std::string copyToFile(InputReader& input, std::uint64_t count) {
-    std::optional<OutputFile> out = openOutputFile(dir_.path + "/out");
+    const OutputDir outputs(dir_.path);
+    std::optional<OutputFile> out = outputs.open("out");
     if (!out) return "<not created>";
     copyBytes(input, copier_, count, &*out);
     closeOutputFile(*out);

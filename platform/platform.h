@@ -61,19 +61,44 @@ PlatformFailure platformFailure();
 // it; POSIX has no such lock, so there only this program is kept off it.
 PlatformFile platformOpenInput(const std::string& path);
 
-// Starts the output that is to replace whatever is at path, empty and open
-// for writing; handle kNoFile when it cannot (a directory or a file without
-// write permission at path, a name that leads to the open input, a system
-// refusal). On Windows the old file is deleted first; on POSIX the output is
-// written under a temporary name and the old file stays until it is finished.
-// One output is started at a time.
-PlatformFile platformCreateOutput(const std::string& path);
+// The output directory, opened once it has been found valid. On POSIX every
+// step on an output goes through it, so the outputs land in the directory
+// that was checked wherever it is moved; Windows works by path and holds
+// nothing (handle kNoFile).
+struct PlatformDirectory {
+  std::intptr_t handle;
+};
 
-// Closes the output started for path. When complete, puts it in place (on
-// POSIX: renames it over path); otherwise drops it (on POSIX: removes it,
-// leaving the old file; Windows keeps what was written). False when the
-// close or the replacement failed.
-bool platformFinishOutput(PlatformFile file, const std::string& path, bool complete);
+// Opens the directory at path; false when it cannot (platformFailure says why).
+bool platformOpenDirectory(const std::string& path, PlatformDirectory& directory);
+
+// Closes what platformOpenDirectory opened.
+void platformCloseDirectory(PlatformDirectory directory);
+
+// An output being written, from platformCreateOutput to platformFinishOutput.
+struct PlatformOutput {
+  PlatformFile file;            // kNoFile when it could not be started
+  PlatformDirectory directory;  // where it goes
+  std::string name;             // the name it replaces, in directory
+  std::string path;             // the same name as a path, as the user wrote it
+  std::string temporaryName;    // POSIX: the name it is written under until finished
+  std::uint64_t reserved;       // bytes of room reserved in file
+};
+
+// Starts the output that is to replace whatever is at name in directory
+// (path on Windows), empty and open for writing; file kNoFile when it cannot
+// (a directory or a file without write permission there, a name that leads
+// to the open input, a system refusal). On Windows the old file is deleted
+// first; on POSIX the output is written under a temporary name beside it and
+// the old file stays until it is finished. One output is started at a time.
+PlatformOutput platformCreateOutput(PlatformDirectory directory, const std::string& name,
+                                    const std::string& path);
+
+// Closes output. When complete, puts it in place (on POSIX: renames it over
+// its name); otherwise drops it (on POSIX: removes it, leaving the old file;
+// Windows keeps what was written). Gives back reserved room that was not
+// written. False when the close or the replacement failed.
+bool platformFinishOutput(PlatformOutput& output, bool complete);
 
 // What moves bytes from one file to another inside the system: on POSIX a
 // pipe that both ends are spliced through, made at the first move. A run
@@ -109,7 +134,7 @@ void platformCloseMover(KernelMover& mover);
 // `from` still holds past its position (nothing when that is not known, as
 // for a pipe); a refusal is harmless. What is not written is given back when
 // the output is finished.
-void platformReserve(PlatformFile to, PlatformFile from, std::uint64_t count);
+void platformReserve(PlatformOutput& to, PlatformFile from, std::uint64_t count);
 
 // Reads at most count bytes; returns how many arrived, 0 at the end of the
 // file, -1 when the read failed.
@@ -121,8 +146,12 @@ bool platformWrite(PlatformFile file, const void* data, std::size_t count);
 // Closes the file; false when the system reports that the close failed.
 bool platformClose(PlatformFile file);
 
-// Asks the system to create one directory; false when it did not.
-bool platformMakeDirectory(const std::string& path);
+// How platformMakeDirectory ended: the directory was made, something is at
+// the name already, or the system refused (platformFailure says why).
+enum class MadeDirectory { kMade, kExists, kRefused };
+
+// Asks the system to create one directory.
+MadeDirectory platformMakeDirectory(const std::string& path);
 
 // What platformProbe finds, besides the size of a file (0 or more).
 constexpr std::int64_t kProbeNothing = -1;

@@ -47,17 +47,30 @@ PlatformFile platformOpenInput(const std::string& path) {
                             FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-PlatformFile platformCreateOutput(const std::string& path) {
+// Outputs are made by path: the Parts' delete-then-create.
+bool platformOpenDirectory(const std::string&, PlatformDirectory& directory) {
+  directory = PlatformDirectory{kNoFile};
+  return true;
+}
+
+void platformCloseDirectory(PlatformDirectory) {}
+
+PlatformOutput platformCreateOutput(PlatformDirectory directory, const std::string& name,
+                                    const std::string& path) {
   // The input's share mode keeps both the delete and the create off it; a
   // failed delete (nothing there, a read-only file) is for the create to meet.
   DeleteFileA(path.c_str());
-  return fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const PlatformFile file =
+      fileOf(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return PlatformOutput{file, directory, name, path, {}, 0};
 }
 
 // What was written stays, complete or not.
-bool platformFinishOutput(PlatformFile file, const std::string&, bool) {
-  return platformClose(file);
+bool platformFinishOutput(PlatformOutput& output, bool) {
+  const bool closed = platformClose(output.file);
+  output.file = PlatformFile{kNoFile};
+  return closed;
 }
 
 // The copy goes through the caller's buffer, in large chunks.
@@ -68,7 +81,7 @@ Move platformMove(KernelMover& mover, PlatformFile, PlatformFile, std::uint64_t)
 
 void platformCloseMover(KernelMover& mover) { mover = kNoMover; }
 
-void platformReserve(PlatformFile, PlatformFile, std::uint64_t) {}
+void platformReserve(PlatformOutput&, PlatformFile, std::uint64_t) {}
 
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   DWORD got = 0;
@@ -93,8 +106,9 @@ bool platformWrite(PlatformFile file, const void* data, std::size_t count) {
 
 bool platformClose(PlatformFile file) { return CloseHandle(handleOf(file)) != 0; }
 
-bool platformMakeDirectory(const std::string& path) {
-  return CreateDirectoryA(path.c_str(), nullptr) != 0;
+MadeDirectory platformMakeDirectory(const std::string& path) {
+  if (CreateDirectoryA(path.c_str(), nullptr) != 0) return MadeDirectory::kMade;
+  return GetLastError() == ERROR_ALREADY_EXISTS ? MadeDirectory::kExists : MadeDirectory::kRefused;
 }
 
 std::int64_t platformProbe(const std::string& path) {

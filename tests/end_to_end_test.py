@@ -14,7 +14,8 @@ import unittest
 
 import dpgfile
 from shared_cases import CANNOT_CREATE, CANNOT_WRITE, OUTPUTS, SharedCases
-from splitter_case import AUDIO, GOP, INFO, SAMPLE, VIDEO, SplitterCase, as_user, file_size_limit
+from splitter_case import (AUDIO, GOP, INFO, SAMPLE, VIDEO, SplitterCase, as_user, file_size_limit, mounted_tmpfs,
+                           note)
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 SHIM = os.environ.get("BRENIX_FAULT_SHIM", "")
@@ -185,6 +186,8 @@ COPY_PATHS = {
     "read/write": "splice:1+:%d" % errno.EINVAL,
     "small pipe": "fcntl:1+:%d" % errno.EPERM,
     "no reservation": "fallocate:1+:%d" % errno.EOPNOTSUPP,
+    # The output refuses splice once the pipe holds the bytes: they are read back.
+    "rescue": "splice:2:%d" % errno.EINVAL,
 }
 
 
@@ -283,11 +286,12 @@ class HostileTest(NativeCase):
     def test_a_create_that_fails_keeps_the_older_output(self):
         self.clip()
         self.old_outputs()
-        # Standard input, output, error and the input use every descriptor.
-        def four_files():
-            resource.setrlimit(resource.RLIMIT_NOFILE, (4, 4))
+        # Standard input, output, error, the input and the output directory
+        # use every descriptor.
+        def five_files():
+            resource.setrlimit(resource.RLIMIT_NOFILE, (5, 5))
         result = subprocess.run([BRENIX, "clip.dpg", "out"], cwd=self.dir, capture_output=True,
-                                preexec_fn=four_files, timeout=60)
+                                preexec_fn=five_files, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines(),
                          ["brenix: %s (out/clip%s: Too many open files)" % (CANNOT_CREATE[ext], ext)
@@ -311,30 +315,138 @@ class HostileTest(NativeCase):
                 self.assertIn(self.read("out", "clip" + ext), [streams["x"][ext], streams["y"][ext]], ext)
             self.assertEqual(temporaries(self.path("out")), [])
 
-    def test_an_ending_signal_removes_the_unfinished_output(self):
-        for signum in [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]:
-            with self.subTest(signum.name):
-                out = self.path(signum.name)
-                self.old_outputs(signum.name)
-                os.makedirs(self.path(signum.name + "-input"))
-                fifo = self.path(signum.name + "-input", "clip.dpg")
-                os.mkfifo(fifo)
-                process = subprocess.Popen([BRENIX, fifo, out + "/"], stderr=subprocess.PIPE)
-                with open(fifo, "wb") as feed:
-                    # The header and part of the audio: the run waits inside base.mp2.
-                    feed.write(dpgfile.build("DPG2", AUDIO, VIDEO, GOP, 9)[:48 + 1000])
-                    feed.flush()
-                    deadline = time.monotonic() + 30
-                    while not self.writing(out, ".clip.mp2.") and time.monotonic() < deadline:
-                        time.sleep(0.01)
-                    self.assertTrue(self.writing(out, ".clip.mp2."))
-                    process.send_signal(signum)
-                    process.wait(timeout=30)
-                process.stderr.close()
+    def held_run(self, name, preexec_fn=None):
+        """Starts brenix on a FIFO input into the directory name/, feeds
+        it the header and part of the audio, and returns once the run waits
+        inside base.mp2, its temporary file present: (process, feed), where
+        feed(rest=True) writes the rest (or nothing) and closes the FIFO."""
+        os.makedirs(self.path(name), exist_ok=True)
+        os.makedirs(self.path(name + "-input"))
+        fifo = self.path(name + "-input", "clip.dpg")
+        os.mkfifo(fifo)
+        process = subprocess.Popen([BRENIX, fifo, self.path(name) + "/"], stderr=subprocess.PIPE,
+                                   preexec_fn=preexec_fn)
+        self.addCleanup(process.stderr.close)
+        feed = open(fifo, "wb")
+        data = dpgfile.build("DPG2", AUDIO, VIDEO, GOP, 9)
+        feed.write(data[:48 + 1000])
+        feed.flush()
+        deadline = time.monotonic() + 30
+        while not self.writing(self.path(name), ".clip.mp2.") and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.assertTrue(self.writing(self.path(name), ".clip.mp2."))
+
+        def finish(rest=True):
+            if rest:
+                feed.write(data[48 + 1000:])
+            feed.close()
+            process.wait(timeout=30)
+        return process, finish
+
+    def test_every_ending_signal_removes_the_unfinished_output(self):
+        signals = [signal.SIGHUP, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2,
+                   signal.SIGALRM, signal.SIGTERM, signal.SIGSTKFLT, signal.SIGXCPU, signal.SIGVTALRM,
+                   signal.SIGPROF, signal.SIGIO, signal.SIGPWR,
+                   *range(signal.SIGRTMIN, signal.SIGRTMAX + 1)]
+        for signum in signals:
+            name = signal.Signals(signum).name if signum < signal.SIGRTMIN else f"SIGRT{signum}"
+            with self.subTest(name):
+                self.old_outputs(name)
+                process, finish = self.held_run(name)
+                process.send_signal(signum)
+                process.wait(timeout=30)
+                finish(rest=False)
                 self.assertEqual(process.returncode, -signum)
-                self.assertEqual(temporaries(out), [])
-                self.assertEqual(self.read(signum.name, "clip.fps"), INFO)
-                self.assertOld(signum.name, exts=[".mp2", ".m1v", ".gop"])
+                self.assertEqual(temporaries(self.path(name)), [])
+                self.assertEqual(self.read(name, "clip.fps"), INFO)
+                self.assertOld(name, exts=[".mp2", ".m1v", ".gop"])
+
+    def test_a_signal_ignored_at_the_start_stays_ignored(self):
+        self.old_outputs("nohup")
+        process, finish = self.held_run("nohup", lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN))
+        process.send_signal(signal.SIGHUP)
+        finish()
+        self.assertEqual((process.returncode, process.stderr.read()), (0, b""))
+        self.assertOutputs("nohup/clip")
+        self.assertEqual(temporaries(self.path("nohup")), [])
+
+    # The output directory under a hostile environment, one row a fault.
+
+    def test_a_directory_moved_during_the_run_keeps_every_output(self):
+        for swap in [False, True]:
+            with self.subTest(swapped_for_a_link=swap):
+                name = "swapped" if swap else "moved"
+                os.makedirs(self.path(name + "-elsewhere"))
+                process, finish = self.held_run(name)
+                os.rename(self.path(name), self.path(name + ".moved"))
+                if swap:
+                    os.symlink(name + "-elsewhere", self.path(name))
+                finish()
+                self.assertEqual((process.returncode, process.stderr.read()), (0, b""))
+                self.assertOutputs(name + ".moved/clip")
+                self.assertEqual(temporaries(self.path(name + ".moved")), [])
+                self.assertEqual(os.listdir(self.path(name + "-elsewhere")), [])
+
+    def test_an_invalid_output_directory_gives_the_reason_of_the_level_that_failed(self):
+        self.clip()
+        readonly = self.path("ro")
+        if mounted_tmpfs(self, readonly, "ro,size=1m"):
+            note("end-to-end: a read-only tmpfs mount for the refused directory level")
+            env = None
+        else:
+            note("end-to-end: the shim's mkdir failing with EROFS for the refused directory level")
+            os.makedirs(readonly, exist_ok=True)
+            # The last level, ro/new, is the one refused.
+            levels = (readonly + "/new/").count("/") - 1
+            env = {"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL": "mkdir:%d:%d" % (levels, errno.EROFS)}
+        os.makedirs(self.path("locked"))
+        os.chmod(self.path("locked"), 0o555)
+        cases = [(readonly + "/new/", "Read-only file system", env),
+                 (self.path("locked", "new", "deeper") + "/", "Permission denied", None),
+                 (self.path("none", "x"), "No such file or directory", None)]
+        for out_dir, reason, env in cases:
+            with self.subTest(reason):
+                self.assertEqual(self.details(self.path("clip.dpg"), out_dir, env=env),
+                                 [("Output directory is invalid!", out_dir, reason)])
+
+    def test_a_full_disk_under_a_small_stack_is_reported(self):
+        big = os.urandom(1 << 20)
+        self.write("clip.dpg", dpgfile.build("DPG2", AUDIO, big * 3, GOP, 9))
+        full = self.path("full")
+        limit = None
+        if mounted_tmpfs(self, full, "size=1m"):
+            note("end-to-end: a full tmpfs mount under a 64 KiB stack")
+            reason = "No space left on device"
+        else:
+            note("end-to-end: a file-size limit for the full disk under a 64 KiB stack")
+            os.makedirs(full)
+            limit, reason = 1 << 20, "File too large"
+
+        def small_stack():
+            resource.setrlimit(resource.RLIMIT_STACK, (64 << 10, 64 << 10))
+            file_size_limit(limit)()
+        result = subprocess.run([BRENIX, self.path("clip.dpg"), full], capture_output=True, timeout=60,
+                                preexec_fn=small_stack)
+        self.assertEqual((result.returncode, result.stderr.decode()),
+                         (1, f"brenix: {CANNOT_WRITE['.m1v']} ({full}/clip.m1v: {reason})\n"))
+        self.assertEqual(temporaries(full), [])
+        self.assertEqual(self.read("full", "clip.gop"), GOP)
+
+    def test_a_name_that_fits_is_never_refused_for_its_temporary_name(self):
+        # Levels of 200 bytes up to 4,085 bytes, so that the output's path,
+        # 4,094 bytes, just fits PATH_MAX and its temporary name would not.
+        self.clip()
+        self.addCleanup(subprocess.run, ["rm", "-rf", self.path("d" * 200)], check=True)
+        out = self.dir
+        while len(out) + 201 <= 4085:
+            out = os.path.join(out, "d" * 200)
+        out = os.path.join(out, "e" * (4085 - len(out) - 1))
+        os.makedirs(out)
+        base = "n" * (4094 - len(out) - 1 - 4)
+        os.symlink(self.path("clip.dpg"), self.path(base + ".dpg"))
+        self.assertEqual(self.details(self.path(base + ".dpg"), out), [])
+        with open(os.path.join(out, base + ".m1v"), "rb") as f:
+            self.assertEqual(f.read(), VIDEO)
 
 
 def expected_outputs(data):
@@ -359,8 +471,9 @@ class FaultSweepTest(NativeCase):
     one, that every output left old is accounted for by a message, and that
     nothing is left behind."""
 
-    ERRORS = {"open": errno.EMFILE, "read": errno.EIO, "write": errno.ENOSPC, "close": errno.EIO,
-              "rename": errno.EIO, "mkdir": errno.ENOSPC, "splice": errno.EIO, "fallocate": errno.ENOSPC}
+    ERRORS = {"open": errno.EMFILE, "openat": errno.EMFILE, "read": errno.EIO, "write": errno.ENOSPC,
+              "close": errno.EIO, "renameat": errno.EIO, "fstatat": errno.EIO, "mkdir": errno.ENOSPC,
+              "splice": errno.EIO, "fallocate": errno.ENOSPC}
     ENDS_THE_RUN = {"Cannot open input file!", "Output directory is invalid!", "Cannot read input file!"}
 
     def run_split(self, source, exts, env):
@@ -387,6 +500,20 @@ class FaultSweepTest(NativeCase):
                     for k in range(1, counts[kind] + 1):
                         with self.subTest(magic=data[:4], path=path, call=kind, k=k):
                             self.check(self.run_split(source, new, forced(path, f"{kind}:{k}:{error}")), new)
+
+    def test_a_temporary_file_that_cannot_be_removed_is_the_only_thing_left(self):
+        # The first write fails (the stream info's), and so does the removal
+        # of its temporary file: the old .fps stays and the rest is whole.
+        data = dpgfile.build("DPG2", AUDIO, VIDEO, GOP, 9)
+        source = self.write("clip.dpg", data)
+        new = expected_outputs(data)
+        messages = self.run_split(source, new, {"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALL":
+                                                f"write:1:{errno.ENOSPC},unlinkat:1:{errno.EIO}"})
+        self.assertEqual([text for text, _, _ in messages], [CANNOT_WRITE[".fps"]])
+        self.assertEqual([name[:len(".clip.fps.")] for name in temporaries(self.path("out"))], [".clip.fps."])
+        self.assertEqual(self.read("out", "clip.fps"), older(".fps"))
+        for ext in [".mp2", ".m1v", ".gop"]:
+            self.assertEqual(self.read("out", "clip" + ext), new[ext], ext)
 
     def check(self, messages, new):
         texts = [text for text, _, _ in messages]
@@ -459,6 +586,19 @@ class CopyPathTest(NativeCase):
                             self.assertEqual(f.read(), whole, ext)
                         # No room reserved is left past the end.
                         self.assertLessEqual(os.stat(output).st_blocks * 512, len(whole) + 65536, ext)
+
+    def test_room_reserved_for_an_input_that_shrank_is_given_back(self):
+        video = os.urandom(3 << 20)
+        source = self.write("clip.dpg", dpgfile.build("DPG2", AUDIO, video, GOP, 9))
+        kept = 48 + len(AUDIO) + (100 << 10)
+        # The video's reservation (the second) covers 3 MiB; then the input
+        # is cut, so the video comes out 100 KiB long.
+        result = subprocess.run([BRENIX, source, self.path("out") + "/"], capture_output=True, timeout=60,
+                                env={**os.environ, "LD_PRELOAD": SHIM,
+                                     "BRENIX_SHRINK_AFTER_RESERVE": f"2:{kept}:{source}"})
+        self.assertEqual(result.stderr, b"")
+        self.assertEqual(self.read("out", "clip.m1v"), video[:100 << 10])
+        self.assertLessEqual(os.stat(self.path("out", "clip.m1v")).st_blocks * 512, (100 << 10) + 65536)
 
     def test_a_failing_read_is_reported_and_ends_the_run(self):
         self.clip()

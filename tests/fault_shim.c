@@ -4,9 +4,14 @@
  *   BRENIX_FAIL_CALL=KIND:K:ERRNO
  *                             the K-th call (from 1) of KIND fails with ERRNO
  *                             (a number), or with K+ every call from the K-th
- *                             on; several, separated by commas; KIND is open, read, write, close,
- * rename, mkdir, splice, fallocate or fcntl, and read, write and close count only files past
- * standard error. A splice into a pipe counts as a read for BRENIX_FAIL_READ_AFTER;
+ *                             on; several, separated by commas; KIND is open, openat, read,
+ * write, close, renameat, unlinkat, fstatat, mkdir, splice, fallocate or fcntl, and read, write
+ * and close count only files past standard error. A splice into a pipe counts as a read for
+ * BRENIX_FAIL_READ_AFTER, and a read of a pipe does not, since its bytes were counted as they
+ * went in (the input itself is a file where a test sets it);
+ *   BRENIX_SHRINK_AFTER_RESERVE=K:SIZE:PATH
+ *                             right after the K-th fallocate, PATH is cut to SIZE bytes, as
+ *                             another process might cut the input during a run;
  *   BRENIX_COUNT_CALLS=PATH   at exit, PATH gets one line "KIND COUNT" for
  *                             each kind, so a test knows every K to try. */
 #define _GNU_SOURCE
@@ -20,9 +25,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum Kind { kOpen, kRead, kWrite, kClose, kRename, kMkdir, kSplice, kFallocate, kFcntl, kKinds };
-static const char* const kKindNames[kKinds] = {"open",  "read",   "write",     "close", "rename",
-                                               "mkdir", "splice", "fallocate", "fcntl"};
+enum Kind {
+  kOpen,
+  kOpenat,
+  kRead,
+  kWrite,
+  kClose,
+  kRenameat,
+  kUnlinkat,
+  kFstatat,
+  kMkdir,
+  kSplice,
+  kFallocate,
+  kFcntl,
+  kKinds
+};
+static const char* const kKindNames[kKinds] = {"open",  "openat",   "read",      "write",
+                                               "close", "renameat", "unlinkat",  "fstatat",
+                                               "mkdir", "splice",   "fallocate", "fcntl"};
 static long long calls[kKinds];
 
 static long long limitFrom(const char* name) {
@@ -100,24 +120,25 @@ static long long allowedRead(size_t count) {
   return (long long)count > limit - delivered ? limit - delivered : (long long)count;
 }
 
+static int isPipe(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
+}
+
 ssize_t read(int fd, void* buffer, size_t count) {
   static ssize_t (*realRead)(int, void*, size_t);
   if (!realRead) realRead = (ssize_t(*)(int, void*, size_t))real("read");
   if (fd <= 2) return realRead(fd, buffer, count);
   const int error = failure(kRead);
-  const long long allowed = allowedRead(count);
+  const int counted = !isPipe(fd);
+  const long long allowed = counted ? allowedRead(count) : (long long)count;
   if (error || allowed < 0) {
     errno = error ? error : EIO;
     return -1;
   }
   const ssize_t got = realRead(fd, buffer, (size_t)allowed);
-  if (got > 0) delivered += got;
+  if (got > 0 && counted) delivered += got;
   return got;
-}
-
-static int isPipe(int fd) {
-  struct stat info;
-  return fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode);
 }
 
 ssize_t splice(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t count, unsigned flags) {
@@ -144,7 +165,14 @@ int fallocate(int fd, int mode, off_t offset, off_t length) {
     errno = error;
     return -1;
   }
-  return realFallocate(fd, mode, offset, length);
+  const int result = realFallocate(fd, mode, offset, length);
+  const char* shrink = getenv("BRENIX_SHRINK_AFTER_RESERVE");
+  char* rest = NULL;
+  if (shrink && strtoll(shrink, &rest, 10) == calls[kFallocate] && *rest == ':') {
+    const long long size = strtoll(rest + 1, &rest, 10);
+    if (*rest == ':' && truncate(rest + 1, (off_t)size) != 0) perror("brenix fault shim: truncate");
+  }
+  return result;
 }
 
 int fcntl(int fd, int command, ...) {
@@ -190,15 +218,52 @@ int close(int fd) {
   return realClose(fd);
 }
 
-int rename(const char* from, const char* to) {
-  static int (*realRename)(const char*, const char*);
-  if (!realRename) realRename = (int (*)(const char*, const char*))real("rename");
-  const int error = failure(kRename);
+int openat(int directory, const char* path, int flags, ...) {
+  static int (*realOpenat)(int, const char*, int, ...);
+  if (!realOpenat) realOpenat = (int (*)(int, const char*, int, ...))real("openat");
+  va_list args;
+  va_start(args, flags);
+  const mode_t mode = (flags & O_CREAT) ? (mode_t)va_arg(args, int) : 0;
+  va_end(args);
+  const int error = failure(kOpenat);
   if (error) {
     errno = error;
     return -1;
   }
-  return realRename(from, to);
+  return realOpenat(directory, path, flags, mode);
+}
+
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+  static int (*realRenameat)(int, const char*, int, const char*);
+  if (!realRenameat) realRenameat = (int (*)(int, const char*, int, const char*))real("renameat");
+  const int error = failure(kRenameat);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realRenameat(fromDirectory, from, toDirectory, to);
+}
+
+int unlinkat(int directory, const char* path, int flags) {
+  static int (*realUnlinkat)(int, const char*, int);
+  if (!realUnlinkat) realUnlinkat = (int (*)(int, const char*, int))real("unlinkat");
+  const int error = failure(kUnlinkat);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realUnlinkat(directory, path, flags);
+}
+
+int fstatat(int directory, const char* path, struct stat* info, int flags) {
+  static int (*realFstatat)(int, const char*, struct stat*, int);
+  if (!realFstatat) realFstatat = (int (*)(int, const char*, struct stat*, int))real("fstatat");
+  const int error = failure(kFstatat);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFstatat(directory, path, info, flags);
 }
 
 int mkdir(const char* path, mode_t mode) {

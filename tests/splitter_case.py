@@ -4,6 +4,7 @@ test case with a scratch directory of its own."""
 import os
 import resource
 import signal
+import subprocess
 import tempfile
 import unittest
 
@@ -26,6 +27,26 @@ def file_size_limit(limit, ignore_sigxfsz=False):
                 signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
             resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return apply
+
+
+def note(text):
+    """Says how a test did what it did where the machine decided (a real
+    mount or the shim), for the test script's summary."""
+    path = os.environ.get("BRENIX_NOTES")
+    if path:
+        with open(path, "a") as f:
+            f.write(text + "\n")
+
+
+def mounted_tmpfs(test, path, options):
+    """Mounts a tmpfs with options at path, unmounted at the test's end;
+    False where the machine allows no mount."""
+    os.makedirs(path, exist_ok=True)
+    if os.geteuid() != 0 or subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", path],
+                                           capture_output=True).returncode != 0:
+        return False
+    test.addCleanup(subprocess.run, ["umount", "-l", path], capture_output=True)
+    return True
 
 
 def as_user(command):
