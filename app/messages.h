@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.h"
@@ -29,12 +30,22 @@ constexpr const char* kCannotCreateVideo = "Cannot create output video file!";
 constexpr const char* kCannotWriteVideo = "Cannot write output video file!";
 constexpr const char* kCannotCreateGop = "Cannot create output GOP file!";
 constexpr const char* kCannotWriteGop = "Cannot write output GOP file!";
+constexpr const char* kInputEndsEarly = "Input file ends early!";
+
+// What a part of the file is called where it ends early.
+constexpr const char* kHeaderPart = "the header";
+constexpr const char* kAudioPart = "the audio stream";
+constexpr const char* kVideoPart = "the video stream";
+constexpr const char* kGopPart = "the GOP table";
 
 // Returns "Unknown input file format! (" magic ")".
 std::string unknownFormatMessage(const std::string& magic);
 
 // Returns "Cannot allocate " size " bytes!".
 std::string allocationMessage(std::size_t size);
+
+// Returns part, " has ", present, " of ", declared and " bytes".
+std::string shortPartText(const char* part, std::uint64_t present, std::uint64_t declared);
 
 // Returns failure in words: the system's reason, or "is the input file"
 // where the program itself refused a name that leads to the input.

@@ -25,26 +25,41 @@ constexpr OutputKind kAudioOutput{".mp2", kCannotCreateAudio, kCannotWriteAudio}
 constexpr OutputKind kVideoOutput{".m1v", kCannotCreateVideo, kCannotWriteVideo};
 constexpr OutputKind kGopOutput{".gop", kCannotCreateGop, kCannotWriteGop};
 
-const OutputKind& outputOf(DpgStream stream) {
+// One output file a stream, and what the stream is called when it ends early.
+struct StreamOutput {
+  const OutputKind& kind;
+  const char* part;
+};
+
+StreamOutput outputOf(DpgStream stream) {
   switch (stream) {
     case DpgStream::kAudio:
-      return kAudioOutput;
+      return StreamOutput{kAudioOutput, kAudioPart};
     case DpgStream::kVideo:
-      return kVideoOutput;
+      return StreamOutput{kVideoOutput, kVideoPart};
     case DpgStream::kGopTable:
       break;
   }
-  return kGopOutput;
+  return StreamOutput{kGopOutput, kGopPart};
 }
 
 // What the driver keeps from the start of the split to its end, besides the
 // input and the copier it hands the phases.
 struct Run {
   ShowMessage show;
+  SplitOptions options;
   OutputPaths paths;
   PlatformDirectory outputDir;  // open from the check of the directory to the end
   bool failed;
+  std::string shortInput;  // where the input first ended early, in words; empty when it did not
 };
+
+// Notes the first part of the input that ended early.
+void noteShort(Run& run, const char* part, std::uint64_t present, std::uint64_t declared) {
+  if (run.shortInput.empty() && present < declared) {
+    run.shortInput = shortPartText(part, present, declared);
+  }
+}
 
 void fail(Run& run, const std::string& text, const std::string& path = {},
           const PlatformFailure& failure = {}) {
@@ -84,12 +99,20 @@ void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader&
     return true;
   });
   for (const StreamSpan& span : streamLayout(header)) {
-    produceOutput(run, outputOf(span.stream), [&](OutputFile* out) {
-      copyBytes(input, copier, span.length, out);
+    const StreamOutput output = outputOf(span.stream);
+    produceOutput(run, output.kind, [&](OutputFile* out) {
+      noteShort(run, output.part, copyBytes(input, copier, span.length, out), span.length);
       return !input.failed;
     });
     if (readFailed(run, input)) return;
   }
+  if (run.options.reportShortInput && !run.shortInput.empty()) {
+    fail(run, kInputEndsEarly, run.paths.inputPath, PlatformFailure{false, run.shortInput});
+  }
+}
+
+bool splits(const SplitOptions& options, DpgVariant variant) {
+  return options.allVariants || (variant != DpgVariant::kDpg3 && variant != DpgVariant::kDpg4);
 }
 
 // Readies the output directory and opens it; false, with the message shown,
@@ -111,7 +134,7 @@ void splitInput(Run& run, PlatformFile file) {
   // The reader holds its own 4 KiB buffer; it lives only as long as the split.
   InputReader input = makeInputReader(file);
   DpgHeader header;
-  const bool known = readDpgHeader(input, header);
+  const bool known = readDpgHeader(input, header) && splits(run.options, header.variant);
   if (readFailed(run, input)) return;
   if (!known) {
     fail(run, unknownFormatMessage(header.magic));
@@ -122,6 +145,7 @@ void splitInput(Run& run, PlatformFile file) {
     fail(run, allocationMessage(kCopyChunkSize));
     return;
   }
+  noteShort(run, kHeaderPart, input.position, headerLength(header.variant));
   writeOutputs(run, input, copier, header);
   releaseCopier(copier);
 }
@@ -132,11 +156,16 @@ std::string programParameter(const std::vector<std::string>& parameters, std::si
 
 }  // namespace
 
-RunOutcome runSplit(const std::vector<std::string>& parameters, ShowMessage show) {
+RunOutcome runSplit(const std::vector<std::string>& parameters, const SplitOptions& options,
+                    ShowMessage show) {
   const std::string inputPath = programParameter(parameters, 0);
   if (inputPath.empty()) return RunOutcome::kNoInput;
-  Run run{show, deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
-          PlatformDirectory{kNoFile}, false};
+  Run run{show,
+          options,
+          deriveOutputPaths(inputPath, programParameter(parameters, 1), platformPathRules()),
+          PlatformDirectory{kNoFile},
+          false,
+          {}};
   const PlatformFile file = platformOpenInput(inputPath);
   if (file.handle == kNoFile) {
     fail(run, kCannotOpenInput, inputPath, platformFailure());

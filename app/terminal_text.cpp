@@ -2,12 +2,7 @@
 
 #include <cstddef>
 
-namespace {
-
-// Returns the length of the well-formed UTF-8 sequence at text[at], or 0 when
-// the byte there starts none (RFC 3629: no overlong forms, no surrogates,
-// nothing past U+10FFFF).
-std::size_t sequenceLength(const std::string& text, std::size_t at) {
+std::size_t utf8SequenceLength(const std::string& text, std::size_t at) {
   const auto byte = [&](std::size_t i) {
     return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u;
   };
@@ -35,6 +30,8 @@ std::size_t sequenceLength(const std::string& text, std::size_t at) {
   return length;
 }
 
+namespace {
+
 bool isControl(const std::string& text, std::size_t at, std::size_t length) {
   const auto first = static_cast<unsigned char>(text[at]);
   if (length == 1) return first < 0x20 || first == 0x7F;
@@ -56,7 +53,7 @@ std::string terminalText(const std::string& text) {
   out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t length = sequenceLength(text, at);
+    const std::size_t length = utf8SequenceLength(text, at);
     if (length == 0 || isControl(text, at, length)) {
       const std::size_t escaped = length == 0 ? 1 : length;
       for (std::size_t i = 0; i < escaped; ++i) {

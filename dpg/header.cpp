@@ -2,6 +2,8 @@
 
 namespace {
 
+constexpr std::uint32_t kDpg4HeaderLength = 48 + kThumbnailMarkSize + kThumbnailSize;
+
 std::string readMagic(InputReader& input) {
   std::string magic;
   bool terminated = false;
@@ -14,46 +16,57 @@ std::string readMagic(InputReader& input) {
 }
 
 bool variantOf(const std::string& magic, DpgVariant& variant) {
-  if (magic == "DPG0")
-    variant = DpgVariant::kDpg0;
-  else if (magic == "DPG1")
-    variant = DpgVariant::kDpg1;
-  else if (magic == "DPG2")
-    variant = DpgVariant::kDpg2;
-  else
+  const DpgVariant kVariants[] = {DpgVariant::kDpg0, DpgVariant::kDpg1, DpgVariant::kDpg2,
+                                  DpgVariant::kDpg3, DpgVariant::kDpg4};
+  if (magic.size() != 4 || magic.compare(0, 3, "DPG") != 0 || magic[3] < '0' || magic[3] > '4') {
     return false;
+  }
+  variant = kVariants[magic[3] - '0'];
   return true;
 }
 
 }  // namespace
+
+std::uint32_t headerLength(DpgVariant variant) {
+  switch (variant) {
+    case DpgVariant::kDpg0:
+      return 36;
+    case DpgVariant::kDpg1:
+      return 40;
+    case DpgVariant::kDpg2:
+    case DpgVariant::kDpg3:
+      break;
+    case DpgVariant::kDpg4:
+      return kDpg4HeaderLength;
+  }
+  return 48;
+}
+
+bool hasGopTable(DpgVariant variant) {
+  return variant != DpgVariant::kDpg0 && variant != DpgVariant::kDpg1;
+}
 
 bool readDpgHeader(InputReader& input, DpgHeader& header) {
   header = DpgHeader{};
   header.magic = readMagic(input);
   if (!variantOf(header.magic, header.variant)) return false;
   header.frameCount = readLong(input);
-  readByte(input);
-  header.frameRate = readByte(input);
-  readByte(input);
-  readByte(input);
+  header.frameRateRaw = static_cast<std::uint32_t>(readLong(input));
+  header.frameRate = static_cast<std::uint8_t>(header.frameRateRaw >> 8);
   header.sampleRate = readLong(input);
-  readLong(input);
-  readLong(input);
+  header.audioCodec = readLong(input);
+  header.audioStart = readLong(input);
   header.audioSize = readLong(input);
-  readLong(input);
+  header.videoStart = readLong(input);
   header.videoSize = readLong(input);
-  switch (header.variant) {
-    case DpgVariant::kDpg0:
-      header.pixelFormat = kDpg0PixelFormat;
-      break;
-    case DpgVariant::kDpg1:
-      header.pixelFormat = static_cast<std::uint32_t>(readLong(input));
-      break;
-    case DpgVariant::kDpg2:
-      readLong(input);
-      header.gopSize = readLong(input);
-      header.pixelFormat = static_cast<std::uint32_t>(readLong(input));
-      break;
+  if (header.variant == DpgVariant::kDpg0) {
+    header.pixelFormat = kDpg0PixelFormat;
+  } else if (header.variant == DpgVariant::kDpg1) {
+    header.pixelFormat = static_cast<std::uint32_t>(readLong(input));
+  } else {
+    header.gopStart = readLong(input);
+    header.gopSize = readLong(input);
+    header.pixelFormat = static_cast<std::uint32_t>(readLong(input));
   }
   return true;
 }

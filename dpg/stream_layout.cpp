@@ -11,7 +11,6 @@ StreamSpan spanOf(DpgStream stream, std::int32_t size) {
 std::vector<StreamSpan> streamLayout(const DpgHeader& header) {
   std::vector<StreamSpan> spans{spanOf(DpgStream::kAudio, header.audioSize),
                                 spanOf(DpgStream::kVideo, header.videoSize)};
-  if (header.variant == DpgVariant::kDpg2)
-    spans.push_back(spanOf(DpgStream::kGopTable, header.gopSize));
+  if (hasGopTable(header.variant)) spans.push_back(spanOf(DpgStream::kGopTable, header.gopSize));
   return spans;
 }

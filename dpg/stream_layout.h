@@ -14,5 +14,5 @@ struct StreamSpan {
 };
 
 // Returns the streams header declares, in the order they follow it: audio,
-// video and, for DPG2, the GOP table.
+// video and, for DPG2 to DPG4, the GOP table.
 std::vector<StreamSpan> streamLayout(const DpgHeader& header);

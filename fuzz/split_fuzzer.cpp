@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string inputPath = gDir + "/in.dpg";
   std::ofstream(inputPath, std::ios::binary | std::ios::trunc) << input;
   const std::string outDir = gDir + "/";
-  const RunOutcome outcome = runSplit({inputPath, outDir}, dropMessage);
+  const RunOutcome outcome = runSplit({inputPath, outDir}, SplitOptions{true, false}, dropMessage);
 
   const std::string magic = input.substr(0, 4);
   const bool dpg2 = magic == "DPG2";
@@ -95,7 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!present && outcome == RunOutcome::kFailed && onlyTheInputIsLeft());
     return 0;
   }
-  require(outcome == RunOutcome::kSucceeded);
+  // An input that ends inside its header or a stream is reported; no other
+  // failure can happen here.
+  std::uint64_t declared = headerSize;
+  for (std::size_t at : {std::size_t{24}, std::size_t{32}, std::size_t{40}}) {
+    if (at == 40 && !dpg2) break;
+    declared += static_cast<std::uint64_t>(std::max(longAt(input, at), 0));
+  }
+  require(outcome == (input.size() < declared ? RunOutcome::kFailed : RunOutcome::kSucceeded));
   require(present && info.size() >= 10);
   require(info[0] == (input.size() > 9 ? input[9] : '\0'));
   require(longAt(info, 1) == longAt(input, 12));

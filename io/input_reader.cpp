@@ -36,6 +36,7 @@ InputReader makeInputReader(PlatformFile file) {
   input.file = file;
   input.start = 0;
   input.end = 0;
+  input.position = 0;
   input.ended = false;
   input.failed = false;
   return input;
@@ -67,5 +68,6 @@ std::size_t readBlock(InputReader& input, unsigned char* buffer, std::size_t cou
       delivered += takeBuffered(input, buffer + delivered, rest);
     }
   }
+  input.position += delivered;
   return delivered;
 }

@@ -15,6 +15,7 @@ struct InputReader {
   unsigned char buffer[kReadBufferSize];
   std::size_t start;        // next unread byte in buffer
   std::size_t end;          // one past the last valid byte in buffer
+  std::uint64_t position;   // bytes taken from the file so far
   bool ended;               // the file has no more bytes
   bool failed;              // a read failed; nothing more is read
   PlatformFailure failure;  // why a read failed

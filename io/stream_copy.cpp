@@ -14,6 +14,7 @@ std::uint64_t takeHeld(InputReader& input, OutputFile& out, std::uint64_t count)
   const std::size_t held = chunkOf(std::min<std::uint64_t>(count, input.end - input.start));
   writeBlock(out, input.buffer + input.start, held);
   input.start += held;
+  input.position += held;
   return held;
 }
 
@@ -46,6 +47,7 @@ std::uint64_t moveInKernel(InputReader& input, Copier& copier, std::uint64_t cou
   }
   if (move.end == MoveEnd::kWriteFailed) markOutputFailed(out);
   takeWaiting(copier, out, move.waiting);
+  input.position += move.taken;
   return move.taken;
 }
 
@@ -62,7 +64,8 @@ void releaseCopier(Copier& copier) {
   platformCloseMover(copier.mover);
 }
 
-void copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFile* out) {
+std::uint64_t copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFile* out) {
+  const std::uint64_t start = input.position;
   if (out != nullptr && count > 0 && !input.ended && !input.failed && !out->failed) {
     platformReserve(out->output, input.file, count);
     count -= takeHeld(input, *out, count);
@@ -74,4 +77,5 @@ void copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFi
     if (out != nullptr) writeBlock(*out, copier.buffer, got);
     count -= got;
   }
+  return input.position - start;
 }

@@ -27,6 +27,6 @@ void releaseCopier(Copier& copier);
 // Moves input past its next count bytes (fewer when the input ends first)
 // and writes them to out when out is given: first the bytes the reader
 // holds, then inside the system where it offers that, with room reserved in
-// out, then the rest in chunks through the buffer. A failed read or write is
-// kept in input or out.
-void copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFile* out);
+// out, then the rest in chunks through the buffer. Returns how many bytes it
+// took from input; a failed read or write is kept in input or out.
+std::uint64_t copyBytes(InputReader& input, Copier& copier, std::uint64_t count, OutputFile* out);

@@ -48,7 +48,9 @@ const PathRules& platformPathRules();
 // the process, and the ending signals remove the output being written).
 void platformPrepareProcess();
 
-// Returns standard error, for the words the entry point writes there.
+// Returns standard output and standard error, for the words the entry point
+// writes there.
+PlatformFile platformStandardOutput();
 PlatformFile platformStandardError();
 
 // Returns why the last failed call of this interface failed.
@@ -139,6 +141,12 @@ void platformReserve(PlatformOutput& to, PlatformFile from, std::uint64_t count)
 // Reads at most count bytes; returns how many arrived, 0 at the end of the
 // file, -1 when the read failed.
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count);
+
+// Reads at most count bytes at offset, without moving the file's position;
+// returns how many arrived, 0 past the end, -1 when the read failed (also
+// for a file without positions, such as a pipe).
+std::int64_t platformReadAt(PlatformFile file, std::uint64_t offset, void* buffer,
+                            std::size_t count);
 
 // Writes all count bytes; false when any of them could not be written.
 bool platformWrite(PlatformFile file, const void* data, std::size_t count);

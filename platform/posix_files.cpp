@@ -51,6 +51,8 @@ bool isOpenInput(const struct stat& info) {
 
 const PathRules& platformPathRules() { return kPosixPathRules; }
 
+PlatformFile platformStandardOutput() { return PlatformFile{STDOUT_FILENO}; }
+
 PlatformFile platformStandardError() { return PlatformFile{STDERR_FILENO}; }
 
 PlatformFailure platformFailure() { return gFailure; }
@@ -87,6 +89,18 @@ void platformCloseDirectory(PlatformDirectory directory) {
 std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   while (true) {
     const ssize_t got = read(fdOf(file), buffer, count);
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      failWith(errno);
+      return -1;
+    }
+  }
+}
+
+std::int64_t platformReadAt(PlatformFile file, std::uint64_t offset, void* buffer,
+                            std::size_t count) {
+  while (true) {
+    const ssize_t got = pread(fdOf(file), buffer, count, static_cast<off_t>(offset));
     if (got >= 0) return got;
     if (errno != EINTR) {
       failWith(errno);

@@ -33,6 +33,8 @@ const PathRules& platformPathRules() { return kWindowsPathRules; }
 // already fails the call that meets it.
 void platformPrepareProcess() {}
 
+PlatformFile platformStandardOutput() { return fileOf(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
 PlatformFile platformStandardError() { return fileOf(GetStdHandle(STD_ERROR_HANDLE)); }
 
 // The boxes show no reasons.
@@ -88,6 +90,21 @@ std::int64_t platformRead(PlatformFile file, void* buffer, std::size_t count) {
   if (ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr)) return got;
   // A pipe whose writer has gone ends this way, not with a read of 0 bytes.
   return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+std::int64_t platformReadAt(PlatformFile file, std::uint64_t offset, void* buffer,
+                            std::size_t count) {
+  // A read at an offset moves a synchronous handle's pointer; it is put back.
+  LARGE_INTEGER here{}, there{};
+  there.QuadPart = static_cast<LONGLONG>(offset);
+  if (!SetFilePointerEx(handleOf(file), LARGE_INTEGER{}, &here, FILE_CURRENT) ||
+      !SetFilePointerEx(handleOf(file), there, nullptr, FILE_BEGIN)) {
+    return -1;
+  }
+  DWORD got = 0;
+  const bool read = ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr);
+  SetFilePointerEx(handleOf(file), here, nullptr, FILE_BEGIN);
+  return read ? got : -1;
 }
 
 bool platformWrite(PlatformFile file, const void* data, std::size_t count) {

@@ -19,7 +19,9 @@ from splitter_case import (AUDIO, GOP, INFO, SAMPLE, VIDEO, SplitterCase, as_use
 
 BRENIX = os.path.abspath(os.environ.get("BRENIX", "../build/brenix"))
 SHIM = os.environ.get("BRENIX_FAULT_SHIM", "")
-USAGE_START = "Usage: brenix [--] INPUT [OUTPUT_DIR]\n       brenix --help | --version\n\n"
+USAGE_START = ("Usage: brenix [--all-variants] [--] INPUT [OUTPUT_DIR]\n"
+               "       brenix --info | --check [--json] [--] FILE...\n"
+               "       brenix --help | --version\n\n")
 USAGE_END = "Exit status: 0 when every file was written, 1 after any error, 2 without INPUT.\n"
 # "brenix: " and the text, then, for a failure of the system on a path, the
 # path and the reason in parentheses.
@@ -35,6 +37,7 @@ class Run:
 
 class NativeCase(SplitterCase):
     PARTIAL_OUTPUTS_STAY = False
+    SHORT_INPUT_REPORTED = True
 
     def brenix(self, *args, env=None, cwd=None, limit_file_size=None):
         """Runs brenix without the superuser's override of permissions;
@@ -596,7 +599,8 @@ class CopyPathTest(NativeCase):
         result = subprocess.run([BRENIX, source, self.path("out") + "/"], capture_output=True, timeout=60,
                                 env={**os.environ, "LD_PRELOAD": SHIM,
                                      "BRENIX_SHRINK_AFTER_RESERVE": f"2:{kept}:{source}"})
-        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stderr.decode(), "brenix: Input file ends early! (%s: the video stream has %d of %d bytes)\n"
+                         % (source, 100 << 10, len(video)))
         self.assertEqual(self.read("out", "clip.m1v"), video[:100 << 10])
         self.assertLessEqual(os.stat(self.path("out", "clip.m1v")).st_blocks * 512, (100 << 10) + 65536)
 

@@ -10,7 +10,9 @@ created too, unless create_last is false), checks what that build
 promises of every run (its exit code, the input untouched) and returns the
 texts of the messages shown, in order, spelt as the message table has them.
 It also says, in PARTIAL_OUTPUTS_STAY, whether an output that failed part way
-keeps what was written (Windows) or leaves the name as it was (POSIX)."""
+keeps what was written (Windows) or leaves the name as it was (POSIX), and in
+SHORT_INPUT_REPORTED whether an input that ends early is an error (POSIX) or
+gives shorter streams without a message (Windows)."""
 
 import os
 
@@ -23,7 +25,14 @@ CANNOT_WRITE = {ext: text.replace("create", "write") for ext, text in CANNOT_CRE
 OUTPUTS = {".fps": INFO, ".mp2": AUDIO, ".m1v": VIDEO, ".gop": GOP}
 
 
+SHORT = "Input file ends early!"
+
+
 class SharedCases:
+    def short(self):
+        """Returns the messages an input that ends early shows, all else well."""
+        return [SHORT] if self.SHORT_INPUT_REPORTED else []
+
     def partial(self, written):
         """Returns what a new output that failed after `written` leaves."""
         return written if self.PARTIAL_OUTPUTS_STAY else None
@@ -66,7 +75,7 @@ class SharedCases:
     def test_a_magic_alone_gives_empty_streams_and_a_zero_stream_info(self):
         for magic in ["DPG0", "DPG2"]:
             self.write("bare.dpg", magic.encode())
-            self.assertEqual(self.split(self.path("bare.dpg")), [])
+            self.assertEqual(self.split(self.path("bare.dpg")), self.short())
             pixel_format = dpgfile.DPG0_PIXEL_FORMAT if magic == "DPG0" else 0
             gop = None if magic == "DPG0" else b""  # no .gop at all for DPG0
             self.assertOutputs("bare", b"", b"", gop, dpgfile.stream_info(0, 0, pixel_format, 0))
@@ -162,5 +171,5 @@ class SharedCases:
         for sizes, audio, video, gop in cases:
             with self.subTest(sizes):
                 self.write("clip.dpg", dpgfile.build("DPG2", AUDIO, VIDEO, sizes=sizes))
-                self.assertEqual(self.split(self.path("clip.dpg")), [])
+                self.assertEqual(self.split(self.path("clip.dpg")), self.short())
                 self.assertOutputs("clip", audio, video, gop, dpgfile.stream_info(24, 32000, 3, 0))

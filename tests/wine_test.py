@@ -158,6 +158,7 @@ class WineTest(SplitterCase):
 
 class SharedTest(WineTest, SharedCases):
     PARTIAL_OUTPUTS_STAY = True
+    SHORT_INPUT_REPORTED = False
 
 
 class ExecutableTest(unittest.TestCase):
