@@ -102,10 +102,11 @@ std::string shellQuoted(const std::string& text) {
   return quoted + "'";
 }
 
-// The command that muxes the split's streams into one MPEG file.
+// The command that muxes the split's streams into one MPEG file; a raw video
+// stream has no timestamps until ffmpeg makes them.
 std::string playCommand(const std::string& path) {
   const OutputPaths paths = deriveOutputPaths(path, "", kPosixPathRules);
-  return "ffmpeg -i " + shellQuoted(outputPath(paths, ".m1v")) + " -i " +
+  return "ffmpeg -fflags +genpts -i " + shellQuoted(outputPath(paths, ".m1v")) + " -i " +
          shellQuoted(outputPath(paths, ".mp2")) + " -c copy -f mpeg " +
          shellQuoted(outputPath(paths, ".mpg"));
 }

@@ -1,11 +1,13 @@
 #include "app/run.h"
 
+#include <cstring>
 #include <optional>
 
 #include "app/output_paths.h"
 #include "dpg/header.h"
 #include "dpg/stream_info.h"
 #include "dpg/stream_layout.h"
+#include "dpg/thumbnail.h"
 #include "io/input_reader.h"
 #include "io/output_file.h"
 #include "io/stream_copy.h"
@@ -21,6 +23,7 @@ struct OutputKind {
 };
 
 constexpr OutputKind kFpsOutput{".fps", kCannotCreateFps, kCannotWriteFps};
+constexpr OutputKind kThumbnailOutput{".bmp", kCannotCreateThumbnail, kCannotWriteThumbnail};
 constexpr OutputKind kAudioOutput{".mp2", kCannotCreateAudio, kCannotWriteAudio};
 constexpr OutputKind kVideoOutput{".m1v", kCannotCreateVideo, kCannotWriteVideo};
 constexpr OutputKind kGopOutput{".gop", kCannotCreateGop, kCannotWriteGop};
@@ -93,11 +96,27 @@ bool readFailed(Run& run, const InputReader& input) {
   return input.failed;
 }
 
+static_assert(kCopyChunkSize >= kThumbnailMarkSize + kThumbnailSize,
+              "the copy buffer holds the thumbnail");
+
+// Reads the DPG4 thumbnail's mark and pixels into the copier's buffer, the
+// pixels a short file lacks left black.
+void readThumbnail(InputReader& input, Copier& copier) {
+  std::memset(copier.buffer, 0, kThumbnailMarkSize + kThumbnailSize);
+  readBlock(input, copier.buffer, kThumbnailMarkSize + kThumbnailSize);
+}
+
 void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader& header) {
   produceOutput(run, kFpsOutput, [&](OutputFile* out) {
     if (out != nullptr) writeStreamInfo(*out, header);
     return true;
   });
+  if (header.variant == DpgVariant::kDpg4) {
+    produceOutput(run, kThumbnailOutput, [&](OutputFile* out) {
+      if (out != nullptr) writeThumbnailBmp(*out, copier.buffer + kThumbnailMarkSize);
+      return true;
+    });
+  }
   for (const StreamSpan& span : streamLayout(header)) {
     const StreamOutput output = outputOf(span.stream);
     produceOutput(run, output.kind, [&](OutputFile* out) {
@@ -143,6 +162,11 @@ void splitInput(Run& run, PlatformFile file) {
   Copier copier = makeCopier();
   if (copier.buffer == nullptr) {
     fail(run, allocationMessage(kCopyChunkSize));
+    return;
+  }
+  if (header.variant == DpgVariant::kDpg4) readThumbnail(input, copier);
+  if (readFailed(run, input)) {
+    releaseCopier(copier);
     return;
   }
   noteShort(run, kHeaderPart, input.position, headerLength(header.variant));

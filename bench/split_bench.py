@@ -13,7 +13,8 @@ their ratios to cp (cmd /c copy under wine) and brenix's peak resident
 memory as /usr/bin/time -v reports it. The read/write path is forced with the
 test suite's preload shim, which refuses splice.
 
-With --filesystems it also times brenix against cp --reflink=never with the
+It also times brenix --check against cat FILE > /dev/null, with its peak
+memory. With --filesystems it also times brenix against cp --reflink=never with the
 input and the outputs on each named file system: a loop-mounted image made
 for the run (xfs, ext4) or a tmpfs mount. That needs root; without it the
 run says so and leaves them out."""
@@ -120,6 +121,31 @@ def native(work, labels, count):
     os.remove(source)
 
 
+def inspection(work, labels, count):
+    """brenix --check against cat FILE > /dev/null, with the cache hot."""
+    source = os.path.join(work, "in.dpg")
+    print("\n| input | brenix --check | cat > /dev/null | --check / cat | peak memory (--check) |")
+    print("|---|---|---|---|---|")
+    for label in labels:
+        make_input(source, SIZES[label])
+        runs = {"check": ([BRENIX, "--check", source], None),
+                "cat": (["sh", "-c", 'cat "$0" > /dev/null', source], None)}
+        times = {name: [] for name in runs}
+        for _ in range(count):
+            for name, (command, env) in runs.items():
+                start = time.perf_counter()
+                subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                times[name].append(time.perf_counter() - start)
+        median = {name: statistics.median(values) for name, values in times.items()}
+        result = subprocess.run(["/usr/bin/time", "-v", BRENIX, "--check", source], capture_output=True, text=True)
+        memory = next(int(line.split(":")[1]) for line in result.stderr.splitlines()
+                      if "Maximum resident set size" in line)
+        print(f"| {label}iB | {median['check'] * 1000:.1f} ms | {median['cat'] * 1000:.1f} ms "
+              f"| {median['check'] / median['cat']:.2f} | {memory / 1024:.1f} MiB |")
+        sys.stdout.flush()
+    os.remove(source)
+
+
 def mounted(kind, work, size):
     """Mounts a new file system of kind (xfs, ext4: a loop-mounted image of
     twice size and some room; tmpfs) under work; returns its mount point."""
@@ -199,6 +225,7 @@ def main():
     parser.add_argument("--wine-sizes", default="1G", help="empty to leave wine out")
     parser.add_argument("--dir", default=tempfile.gettempdir())
     parser.add_argument("--filesystems", default="", help="e.g. xfs,ext4,tmpfs; needs root")
+    parser.add_argument("--check-sizes", default="1M,64M,1G", help="empty to leave --check out")
     parser.add_argument("--filesystem-size", default="1G", choices=SIZES)
     args = parser.parse_args()
     build()
@@ -206,6 +233,8 @@ def main():
     with tempfile.TemporaryDirectory(dir=args.dir, prefix="brenix-bench-") as work:
         if args.sizes:
             native(work, args.sizes.split(","), args.runs)
+        if args.check_sizes:
+            inspection(work, args.check_sizes.split(","), args.runs)
         if args.filesystems:
             on_filesystems(work, args.filesystems.split(","), SIZES[args.filesystem_size], args.runs)
         if args.wine_sizes:

@@ -11,12 +11,12 @@ std::string le32(std::uint32_t v) {
                      static_cast<char>(v >> 24)};
 }
 
-// A header with distinct values in every field, skipped ones included.
+// A header with distinct values in every field.
 std::string headerBytes(const std::string& magic) {
-  std::string h = magic + le32(1234) + "\x77\x18\x66\x55" + le32(32000) + le32(0xAAAAAAAA) +
-                  le32(0xBBBBBBBB) + le32(100) + le32(0xCCCCCCCC) + le32(200);
+  std::string h = magic + le32(1234) + "\x77\x18\x66\x55" + le32(32000) + le32(7) + le32(0xBBBB) +
+                  le32(100) + le32(0xCCCC) + le32(200);
   if (magic == "DPG1") h += le32(3);
-  if (magic == "DPG2") h += le32(0xDDDDDDDD) + le32(300) + le32(4);
+  if (magic >= "DPG2") h += le32(0xDDDD) + le32(300) + le32(4);
   return h;
 }
 
@@ -34,6 +34,8 @@ TEST_F(HeaderTest, ReadsEachVariantAndStopsAfterItsHeader) {
       {"DPG0", DpgVariant::kDpg0, 0, kDpg0PixelFormat},
       {"DPG1", DpgVariant::kDpg1, 0, 3},
       {"DPG2", DpgVariant::kDpg2, 300, 4},
+      {"DPG3", DpgVariant::kDpg3, 300, 4},
+      {"DPG4", DpgVariant::kDpg4, 300, 4},
   };
   for (const VariantCase& c : cases) {
     // The DPG0 reader must not take the bytes at offset 36 for a pixel format.
@@ -46,9 +48,14 @@ TEST_F(HeaderTest, ReadsEachVariantAndStopsAfterItsHeader) {
     EXPECT_EQ(header.magic, c.magic);
     EXPECT_EQ(header.frameCount, 1234);
     EXPECT_EQ(header.frameRate, 0x18);
+    EXPECT_EQ(header.frameRateRaw, 0x55661877u);
     EXPECT_EQ(header.sampleRate, 32000);
+    EXPECT_EQ(header.audioCodec, 7);
+    EXPECT_EQ(header.audioStart, 0xBBBB);
     EXPECT_EQ(header.audioSize, 100);
+    EXPECT_EQ(header.videoStart, 0xCCCC);
     EXPECT_EQ(header.videoSize, 200);
+    EXPECT_EQ(header.gopStart, c.gopSize == 0 ? 0 : 0xDDDD);
     EXPECT_EQ(header.gopSize, c.gopSize);
     EXPECT_EQ(header.pixelFormat, c.pixelFormat);
     EXPECT_EQ(readByte(input), 0x09) << c.magic;
@@ -67,9 +74,18 @@ TEST_F(HeaderTest, AHeaderCutShortReadsAsZeroes) {
   EXPECT_FALSE(input.failed);
 }
 
+TEST(HeaderLength, CountsTheDpg4Thumbnail) {
+  EXPECT_EQ(headerLength(DpgVariant::kDpg0), 36u);
+  EXPECT_EQ(headerLength(DpgVariant::kDpg1), 40u);
+  EXPECT_EQ(headerLength(DpgVariant::kDpg2), 48u);
+  EXPECT_EQ(headerLength(DpgVariant::kDpg3), 48u);
+  EXPECT_EQ(headerLength(DpgVariant::kDpg4), 98356u);
+}
+
 TEST_F(HeaderTest, RefusesOtherMagicsAndKeepsTheTextBeforeAZeroByte) {
   const std::pair<std::string, std::string> cases[] = {
-      {"DPG3xxxx", "DPG3"},
+      {"DPG5xxxx", "DPG5"},
+      {"DPG/xxxx", "DPG/"},
       {"dpg0xxxx", "dpg0"},
       {"", ""},
       {"DP", "DP"},

@@ -32,7 +32,7 @@ void refill(InputReader& input) {
 }  // namespace
 
 InputReader makeInputReader(PlatformFile file) {
-  InputReader input;
+  InputReader input{};
   input.file = file;
   input.start = 0;
   input.end = 0;

@@ -36,7 +36,7 @@ constexpr std::intptr_t kNoFile = -1;
 
 // Why the last failed call of this interface failed.
 struct PlatformFailure {
-  bool isTheInput;     // it refused a name that leads to the open input
+  bool isTheInput = false;  // it refused a name that leads to the open input
   std::string reason;  // otherwise the system's reason, in its words; empty where none is given
 };
 

@@ -41,22 +41,25 @@ def picture_count(video):
 
 
 def make_clip(path, variant="DPG2", seconds=2):
-    """Encodes a clip, writes it to path as variant and returns what went in:
-    the video, audio and GOP table bytes and the header values."""
+    """Encodes a clip, writes it to path as variant (a DPG4 with a drawn
+    thumbnail) and returns what went in: the video, audio and GOP table
+    bytes, the header values and the thumbnail as 8-bit RGB rows."""
     with tempfile.TemporaryDirectory() as workdir:
         video, audio = encode(workdir, seconds)
-    gop = dpgfile.gop_table(video) if variant == "DPG2" else b""
+    gop = dpgfile.gop_table(video) if variant in ("DPG2", "DPG3", "DPG4") else b""
     frames = picture_count(video)
+    pixels, rgb = dpgfile.thumbnail_pixels()
     with open(path, "wb") as f:
-        f.write(dpgfile.build(variant, audio, video, gop, frames, FPS, SAMPLE_RATE, PIXEL_FORMAT))
+        f.write(dpgfile.build(variant, audio, video, gop, frames, FPS, SAMPLE_RATE, PIXEL_FORMAT,
+                              thumbnail=pixels))
     return {"video": video, "audio": audio, "gop": gop, "frames": frames, "fps": FPS,
-            "sample_rate": SAMPLE_RATE, "pixel_format": PIXEL_FORMAT}
+            "sample_rate": SAMPLE_RATE, "pixel_format": PIXEL_FORMAT, "thumbnail_rgb": rgb}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
-    parser.add_argument("--variant", default="DPG2", choices=["DPG0", "DPG1", "DPG2"])
+    parser.add_argument("--variant", default="DPG2", choices=["DPG0", "DPG1", "DPG2", "DPG3", "DPG4"])
     parser.add_argument("--seconds", type=float, default=2)
     parser.add_argument("--streams")
     args = parser.parse_args()

@@ -2,7 +2,9 @@
 the output bytes, what it says on standard error and its exit status."""
 
 import errno
+import json
 import os
+import random
 import re
 import resource
 import signal
@@ -458,11 +460,13 @@ def expected_outputs(data):
     magic = data[:4].decode("latin-1")
     sizes = [int.from_bytes(data[at:at + 4], "little", signed=True) for at in (24, 32, 40)]
     pixel_format = (dpgfile.DPG0_PIXEL_FORMAT if magic == "DPG0" else
-                    int.from_bytes(data[dpgfile.HEADER_SIZE[magic] - 4:][:4], "little"))
+                    int.from_bytes(data[min(dpgfile.HEADER_SIZE[magic], 48) - 4:][:4], "little"))
     outputs = {".fps": dpgfile.stream_info(data[9], int.from_bytes(data[12:16], "little"), pixel_format,
                                            int.from_bytes(data[4:8], "little"))}
+    if magic == "DPG4":
+        outputs[".bmp"] = dpgfile.thumbnail_bmp(data[52:52 + dpgfile.THUMBNAIL_SIZE])
     at = dpgfile.HEADER_SIZE[magic]
-    for ext, size in zip([".mp2", ".m1v", ".gop"][:3 if magic == "DPG2" else 2], sizes):
+    for ext, size in zip([".mp2", ".m1v", ".gop"][:2 if magic in ("DPG0", "DPG1") else 3], sizes):
         outputs[ext] = data[at:at + max(size, 0)]
         at += max(size, 0)
     return outputs
@@ -482,11 +486,13 @@ class FaultSweepTest(NativeCase):
     def run_split(self, source, exts, env):
         subprocess.run(["rm", "-rf", self.path("out")], check=True)
         self.old_outputs(exts=exts)
-        return self.details(source, self.path("out") + "/", env=env)
+        options = ["--all-variants"] if ".bmp" in exts else []
+        return self.details(*options, source, self.path("out") + "/", env=env)
 
     def test_every_failing_call_keeps_each_output_old_or_whole(self):
         with open(SAMPLE, "rb") as f:
-            inputs = [f.read(), dpgfile.build("DPG0", AUDIO, VIDEO, frame_count=9)]
+            inputs = [f.read(), dpgfile.build("DPG0", AUDIO, VIDEO, frame_count=9),
+                      dpgfile.build("DPG4", AUDIO, VIDEO, GOP, 9, thumbnail=dpgfile.thumbnail_pixels()[0])]
         for data in inputs:
             source = self.write("clip.dpg", data)
             new = expected_outputs(data)
@@ -641,6 +647,189 @@ class FaultShimTest(NativeCase):
                                     env={"LD_PRELOAD": SHIM, "BRENIX_FAIL_CALLOC": "262144"}),
                          ["Cannot allocate 262144 bytes!"])
         self.assertEqual(os.listdir(self.path("out")), [])
+
+
+SCHEMA = {"file", "size", "variant", "frames", "frame_rate", "frame_rate_raw", "sample_rate", "audio_codec",
+          "pixel_format", "streams", "video", "audio", "gop_table", "problems"}
+SCHEMA_PARTS = {"video": {"width", "height", "frame_rate", "pictures"},
+                "audio": {"layer", "bit_rate", "sample_rate", "channels", "frames", "duration"},
+                "gop_table": {"entries", "sound"}}
+STREAM_KEYS = {"name", "start", "header_start", "size", "present"}
+
+
+def put32(data, at, value):
+    return data[:at] + dpgfile.u32(value) + data[at + 4:]
+
+
+def field(data, at):
+    return int.from_bytes(data[at:at + 4], "little", signed=True)
+
+
+# Each a sound file changed in one way, and the one problem that change makes.
+AUDIO_AT, VIDEO_AT = 48, 48 + dpgfile.MP2_FRAME_SIZE * 56
+PROBLEM_ROWS = [
+    ("not-dpg", lambda d: b"XPG2" + d[4:]),
+    ("not-dpg", lambda d: d[:3]),
+    ("header-cut-short", lambda d: d[:30]),
+    ("stream-cut-short", lambda d: d[:-4]),
+    ("negative-size", lambda d: put32(d, 40, -8)[:-16]),
+    ("trailing-bytes", lambda d: d + b"tail"),
+    ("start-mismatch", lambda d: put32(d, 20, 52)),
+    ("no-sequence-header", lambda d: d[:VIDEO_AT + 3] + b"\xb2" + d[VIDEO_AT + 4:]),
+    ("no-audio-sync", lambda d: d[:AUDIO_AT] + b"\x00" + d[AUDIO_AT + 1:]),
+    ("sample-rate-mismatch", lambda d: put32(d, 12, 48000)),
+    ("frame-count-mismatch", lambda d: put32(d, 4, 47)),
+    ("gop-table-invalid", lambda d: d[:-4] + dpgfile.u32(field(d, len(d) - 4) + 1)),
+    ("gop-table-invalid", lambda d: put32(d[:-16] + d[-8:] + d[-16:-8], 40, 16)),
+    ("duration-mismatch", lambda d: d[:8] + b"\x00\x0c" + d[10:]),
+    ("audio-codec-unknown", lambda d: put32(d, 16, 1)),
+]
+
+
+class InspectionTest(NativeCase):
+    def inspect(self, *args):
+        run = self.brenix(*args)
+        return run, [json.loads(line) for line in run.stdout.splitlines()] if "--json" in args else None
+
+    def assertSchema(self, report):
+        self.assertEqual(set(report), SCHEMA)
+        for part, keys in SCHEMA_PARTS.items():
+            self.assertEqual(set(report[part]), keys, part)
+        for stream in report["streams"]:
+            self.assertEqual(set(stream), STREAM_KEYS)
+        for problem in report["problems"]:
+            self.assertEqual(set(problem), {"id", "text"})
+
+    def test_a_sound_file_passes_and_says_what_it_holds(self):
+        for magic in ["DPG0", "DPG1", "DPG2"]:
+            with self.subTest(magic):
+                source = self.write("sound.dpg", dpgfile.sound_clip(magic))
+                self.assertEqual(self.brenix("--check", source).__dict__, {"code": 0, "stdout": "", "stderr": ""})
+                run, [report] = self.inspect("--check", "--json", source)
+                self.assertSchema(report)
+                self.assertEqual((run.code, run.stderr, report["problems"]), (0, "", []))
+                self.assertEqual(report["variant"], magic)
+                self.assertEqual((report["video"], report["frames"], report["frame_rate"], report["sample_rate"]),
+                                 ({"width": 256, "height": 192, "frame_rate": 24, "pictures": 48}, 48, 24, 32000))
+                self.assertEqual(report["audio"], {"layer": 2, "bit_rate": 64000, "sample_rate": 32000,
+                                                   "channels": 1, "frames": 56, "duration": 2.016})
+                self.assertEqual([s["name"] for s in report["streams"]],
+                                 ["audio", "video"] + (["gop_table"] if magic == "DPG2" else []))
+                self.assertEqual(report["gop_table"], {"entries": 2, "sound": True} if magic == "DPG2" else
+                                 {"entries": None, "sound": None})
+                self.assertEqual(report["pixel_format"], None if magic == "DPG0" else 3)
+                info = self.brenix("--info", source)
+                self.assertEqual((info.code, info.stderr), (0, ""))
+                self.assertIn("  problems: none\n", info.stdout)
+
+    def test_each_problem_is_found_alone(self):
+        sound = dpgfile.sound_clip("DPG2")
+        for problem, change in PROBLEM_ROWS:
+            with self.subTest(problem):
+                source = self.write("clip.dpg", change(sound))
+                run = self.brenix("--check", source)
+                self.assertEqual((run.code, run.stdout), (1, ""))
+                lines = run.stderr.splitlines()
+                self.assertEqual([line.split(": ")[2] for line in lines], [problem], run.stderr)
+                self.assertTrue(lines[0].startswith(f"brenix: {source}: {problem}: "))
+                run, [report] = self.inspect("--check", "--json", source)
+                self.assertSchema(report)
+                self.assertEqual((run.code, run.stderr), (1, ""))
+                self.assertEqual([p["id"] for p in report["problems"]], [problem])
+                info = self.brenix("--info", source)
+                self.assertEqual(info.code, 1 if problem == "not-dpg" else 0)
+                self.assertIn(f"    {problem}: ", info.stdout)
+
+    def test_a_stream_cut_short_is_worded_as_the_split_words_it(self):
+        source = self.write("clip.dpg", dpgfile.sound_clip("DPG2")[:VIDEO_AT + 1000])
+        run = self.brenix("--check", source)
+        self.assertEqual(run.stderr.splitlines()[0],
+                         f"brenix: {source}: stream-cut-short: the video stream has 1000 of 5032 bytes")
+
+    def test_options_files_and_exit_status(self):
+        sound = self.write("sound.dpg", dpgfile.sound_clip())
+        bad = self.write("bad.dpg", b"XPG2")
+        cases = [  # arguments, exit status, standard output starts, standard error starts
+            (("--info",), 2, "", USAGE_START),
+            (("--check", "--json"), 2, "", USAGE_START),
+            (("--check", "--json", "--"), 2, "", USAGE_START),
+            (("--info", "missing.dpg"), 1, "", "brenix: Cannot open input file! (missing.dpg: No such file"),
+            (("--info", sound, bad), 1, sound + ": DPG2, ", ""),
+            (("--check", sound, sound), 0, "", ""),
+            (("--check", "--", sound), 0, "", ""),
+            (("--check", sound, bad), 1, "", f"brenix: {bad}: not-dpg: "),
+        ]
+        for args, code, stdout, stderr in cases:
+            with self.subTest(args):
+                run = self.brenix(*args, cwd=self.dir)
+                self.assertEqual(run.code, code)
+                self.assertTrue(run.stdout.startswith(stdout), run.stdout)
+                self.assertTrue(run.stderr.startswith(stderr), run.stderr)
+        run, reports = self.inspect("--info", "--json", sound, bad)
+        self.assertEqual([r["variant"] for r in reports], ["DPG2", None])
+
+    def test_the_json_of_any_bytes_parses_and_has_every_key(self):
+        sound = dpgfile.sound_clip()
+        rng = random.Random(19)
+        name = "odd \x1b\xff\"name\\.dpg"
+        for i in range(150):
+            data = bytearray(sound)
+            for _ in range(rng.randrange(1, 8)):
+                data[rng.randrange(len(data))] = rng.randrange(256)
+            if i % 3 == 0:
+                data = data[:rng.randrange(len(data))]
+            if i % 5 == 0:
+                data = bytes(rng.randrange(256) for _ in range(rng.randrange(100)))
+            source = self.write(name, bytes(data))
+            with self.subTest(i):
+                run, [report] = self.inspect("--info", "--json", source)
+                self.assertSchema(report)
+                self.assertEqual(report["size"], len(data))
+                self.assertEqual(report["file"], source.encode().decode("utf-8", "replace"))
+
+    def test_a_short_input_splits_as_before_and_is_reported(self):
+        sound = dpgfile.sound_clip()
+        cases = [(sound[:4], "the header has 4 of 48 bytes"),
+                 (sound[:30], "the header has 30 of 48 bytes"),
+                 (sound[:VIDEO_AT + 1000], "the video stream has 1000 of 5032 bytes"),
+                 (sound[:-4], "the GOP table has 12 of 16 bytes")]
+        for data, reason in cases:
+            with self.subTest(reason):
+                self.old_outputs()
+                source = self.write("clip.dpg", data)
+                self.assertEqual(self.details(source, self.path("out") + "/"),
+                                 [("Input file ends early!", source, reason)])
+                self.assertEqual(self.read("out", "clip.mp2"), data[48:48 + len(AUDIO_OF_SOUND)])
+                self.assertEqual(temporaries(self.path("out")), [])
+
+
+class AllVariantsTest(NativeCase):
+    def test_dpg3_splits_as_dpg2_and_dpg4_with_its_thumbnail(self):
+        pixels, _ = dpgfile.thumbnail_pixels(5)
+        for magic in ["DPG3", "DPG4"]:
+            with self.subTest(magic):
+                data = dpgfile.build(magic, AUDIO, VIDEO, GOP, 9, pixel_format=2, thumbnail=pixels)
+                source = self.write(magic + ".dpg", data)
+                self.assertEqual(self.details("--all-variants", source, self.path(magic) + "/"), [])
+                new = expected_outputs(data)
+                self.assertEqual(sorted(os.listdir(self.path(magic))), sorted(magic + ext for ext in new))
+                for ext, whole in new.items():
+                    self.assertEqual(self.read(magic, magic + ext), whole, ext)
+                self.assertEqual(new[".fps"], dpgfile.stream_info(24, 32000, 2, 9))
+                self.assertEqual(new[".m1v"], VIDEO)
+                info = self.brenix("--info", source)
+                self.assertIn(f"brenix --all-variants splits {magic} files", info.stdout)
+
+    def test_a_short_dpg4_counts_its_thumbnail_as_header(self):
+        data = dpgfile.build("DPG4", AUDIO, VIDEO, GOP, 9)[:1000]
+        source = self.write("clip.dpg", data)
+        self.assertEqual(self.details("--all-variants", "--", source, self.path("out") + "/"),
+                         [("Input file ends early!", source, "the header has 1000 of 98356 bytes")])
+        self.assertEqual(len(self.read("out", "clip.bmp")), 54 + 256 * 192 * 3)
+        self.assertEqual(self.read("out", "clip.mp2"), b"")
+
+
+AUDIO_OF_SOUND = dpgfile.mp2_audio(56)
 
 
 if __name__ == "__main__":

@@ -46,7 +46,7 @@ class RealMediaCase:
         pixel_format = dpgfile.DPG0_PIXEL_FORMAT if variant == "DPG0" else clip["pixel_format"]
         self.assertEqual(read(".fps"), dpgfile.stream_info(clip["fps"], clip["sample_rate"],
                                                            pixel_format, clip["frames"]))
-        dpg2 = variant == "DPG2"
+        dpg2 = variant in ("DPG2", "DPG3", "DPG4")
         self.assertEqual(os.path.exists(base + ".gop"), dpg2)
         if dpg2:
             self.assertEqual(read(".gop"), clip["gop"])
@@ -57,6 +57,70 @@ class RealMediaCase:
         self.assertEqual(clip["frames"], 3 * 24)
         audio = probe(base + ".mp2")
         self.assertEqual((audio["codec_name"], audio["sample_rate"]), ("mp2", "32000"))
+
+
+def probe_all(path):
+    result = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-show_streams", "-show_format",
+                             "-of", "json", path], capture_output=True, text=True, check=True)
+    return json.loads(result.stdout)
+
+
+class NativeInspectionTest(unittest.TestCase):
+    """--info and --check on real clips agree with ffprobe, and the command
+    --info gives makes a file ffprobe reads."""
+
+    def test_info_agrees_with_ffprobe_and_its_command_makes_a_playable_file(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            for variant in ["DPG0", "DPG2"]:
+                with self.subTest(variant):
+                    source = os.path.join(tmp, variant.lower() + ".dpg")
+                    make_dpg.make_clip(source, variant, seconds=3)
+                    check = subprocess.run([BRENIX, "--check", source], capture_output=True, text=True)
+                    self.assertEqual((check.returncode, check.stderr), (0, ""))
+                    report = json.loads(subprocess.run([BRENIX, "--info", "--json", source], capture_output=True,
+                                                       text=True, check=True).stdout)
+                    self.assertEqual(subprocess.run([BRENIX, source], capture_output=True).returncode, 0)
+                    base = source[:-4]
+                    video, audio = probe(base + ".m1v"), probe(base + ".mp2")
+                    self.assertEqual((report["video"]["width"], report["video"]["height"]),
+                                     (video["width"], video["height"]))
+                    num, den = map(int, video["r_frame_rate"].split("/"))
+                    self.assertAlmostEqual(report["video"]["frame_rate"], num / den)
+                    self.assertEqual(report["video"]["pictures"], int(video["nb_read_frames"]))
+                    self.assertEqual(report["audio"]["sample_rate"], int(audio["sample_rate"]))
+                    self.assertEqual(report["audio"]["frames"], int(audio["nb_read_frames"]))
+                    self.assertAlmostEqual(report["audio"]["duration"], float(audio["duration"]), delta=0.03)
+                    info = subprocess.run([BRENIX, "--info", source], capture_output=True, text=True,
+                                          check=True).stdout
+                    command = [line for line in info.splitlines() if line.startswith("  play: ")]
+                    self.assertEqual(len(command), 1, info)
+                    subprocess.run(command[0][len("  play: "):] + " -loglevel error -y", shell=True, check=True)
+                    muxed = probe_all(base + ".mpg")
+                    kinds = sorted(stream["codec_type"] for stream in muxed["streams"])
+                    self.assertEqual(kinds, ["audio", "video"])
+                    # As long as the longer of its streams, to a frame.
+                    longer = max(report["video"]["pictures"] / report["video"]["frame_rate"],
+                                 report["audio"]["duration"])
+                    self.assertAlmostEqual(float(muxed["format"]["duration"]), longer,
+                                           delta=1 / report["video"]["frame_rate"])
+
+
+class NativeAllVariantsTest(unittest.TestCase, RealMediaCase):
+    def test_a_real_dpg4_splits_with_its_thumbnail_as_a_bmp(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            source = os.path.join(tmp, "dpg4.dpg")
+            clip = make_dpg.make_clip(source, "DPG4", seconds=3)
+            out = os.path.join(tmp, "out")
+            result = subprocess.run([BRENIX, "--all-variants", source, out + "/"], capture_output=True)
+            self.assertEqual((result.returncode, result.stderr), (0, b""))
+            base = os.path.join(out, "dpg4")
+            self.check_outputs(base, clip, "DPG4")
+            identify = subprocess.run(["identify", "-format", "%m %wx%h", base + ".bmp"], capture_output=True,
+                                      text=True, check=True)
+            self.assertEqual(identify.stdout, "BMP3 256x192")  # BMP3: a BITMAPINFOHEADER
+            pixels = subprocess.run(["convert", base + ".bmp", "-depth", "8", "rgb:-"], capture_output=True,
+                                    check=True).stdout
+            self.assertEqual(pixels, clip["thumbnail_rgb"])
 
 
 class NativeRealMediaTest(unittest.TestCase, RealMediaCase):

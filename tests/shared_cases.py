@@ -19,10 +19,11 @@ import os
 import dpgfile
 from splitter_case import AUDIO, GOP, INFO, SAMPLE, VIDEO
 
-CANNOT_CREATE = {".fps": "Cannot create output FPS file!", ".mp2": "Cannot create output audio file!",
-                 ".m1v": "Cannot create output video file!", ".gop": "Cannot create output GOP file!"}
+CANNOT_CREATE = {".fps": "Cannot create output FPS file!", ".bmp": "Cannot create output thumbnail file!",
+                 ".mp2": "Cannot create output audio file!", ".m1v": "Cannot create output video file!",
+                 ".gop": "Cannot create output GOP file!"}
 CANNOT_WRITE = {ext: text.replace("create", "write") for ext, text in CANNOT_CREATE.items()}
-OUTPUTS = {".fps": INFO, ".mp2": AUDIO, ".m1v": VIDEO, ".gop": GOP}
+OUTPUTS = {".fps": INFO, ".mp2": AUDIO, ".m1v": VIDEO, ".gop": GOP}  # what a DPG2 split writes
 
 
 SHORT = "Input file ends early!"
@@ -104,7 +105,8 @@ class SharedCases:
         self.assertEqual(sorted(os.listdir(self.dir)), ["a", "clip.dpg", "file"])
 
     def test_an_unknown_magic_is_named_and_nothing_is_written(self):
-        cases = [(b"DPG3rest", "DPG3"), (b"dpg0", "dpg0"), (b"", ""), (b"D\x00G2", "D")]
+        cases = [(b"DPG3rest", "DPG3"), (b"DPG4" + bytes(200), "DPG4"), (b"dpg0", "dpg0"), (b"", ""),
+                 (b"D\x00G2", "D")]
         for data, magic in cases:
             with self.subTest(magic):
                 self.write("clip.dpg", data)
@@ -113,7 +115,8 @@ class SharedCases:
                 self.assertEqual(os.listdir(self.path("levels")), [])
 
     def test_each_output_that_cannot_be_created_is_named_and_the_rest_are_whole(self):
-        for blocked, text in CANNOT_CREATE.items():
+        for blocked in OUTPUTS:
+            text = CANNOT_CREATE[blocked]
             with self.subTest(blocked):
                 out = self.path(blocked[1:])
                 os.makedirs(os.path.join(out, "clip" + blocked))
@@ -150,7 +153,7 @@ class SharedCases:
     def test_a_tiny_disk_fails_even_the_buffered_stream_info(self):
         self.clip()
         self.assertEqual(self.split(self.path("clip.dpg"), self.path("out"), limit_file_size=5),
-                         list(CANNOT_WRITE.values()))
+                         [CANNOT_WRITE[ext] for ext in OUTPUTS])
         self.assertEqual(self.read("out", "clip.fps"), self.partial(INFO[:5]))
         self.assertEqual(self.read("out", "clip.mp2"), self.partial(AUDIO[:5]))
 
