@@ -25,7 +25,8 @@ OutputPaths deriveOutputPaths(const std::string& inputPath, const std::string& p
                                                          : inputPath.substr(0, lastSeparator + 1);
   const bool endsInSeparator =
       !paths.outputDir.empty() && paths.outputDir.back() == rules.separator;
-  paths.joiner = endsInSeparator && !rules.joinsTwice ? "" : std::string(1, rules.separator);
+  // Windows does not tidy a \\?\ path, so no separator is ever doubled.
+  paths.joiner = endsInSeparator ? "" : std::string(1, rules.separator);
   const std::size_t baseLength = paths.fileName.size() > 4 ? paths.fileName.size() - 4 : 0;
   paths.baseName = paths.fileName.substr(0, baseLength);
   return paths;

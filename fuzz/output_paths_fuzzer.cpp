@@ -60,7 +60,7 @@ void check(const std::string& inputPath, const std::string& parameter1, const Pa
   }
   const bool endsInSeparator =
       !paths.outputDir.empty() && paths.outputDir.back() == rules.separator;
-  const std::size_t joined = endsInSeparator && !rules.joinsTwice ? 0 : 1;
+  const std::size_t joined = endsInSeparator ? 0 : 1;
   for (const char* extension : {".fps", ".mp2", ".m1v", ".gop"}) {
     const std::string path = outputPath(paths, extension);
     require(startsWith(path, paths.outputDir));

@@ -16,14 +16,13 @@ struct PathRules {
   const char* trailingTrim;      // characters stripped from the end of a directory name
   std::size_t longestPath;       // longest whole path the system takes; 0: no bound
   const char* currentDirectory;  // what an input path without a separator lies in
-  bool joinsTwice;               // a directory ending in a separator gets another one
 };
 
 // Windows: backslash, paths cut at 260 characters, trailing spaces and both
 // slashes trimmed from directory names, a name without a backslash lies in no
-// directory, and a file name is joined on with a backslash always. POSIX:
-// slash, no cut, only slashes trimmed, paths up to PATH_MAX, a bare name lies
-// in the current directory, and no slash is doubled in a join.
+// directory. POSIX: slash, no cut, only slashes trimmed, paths up to PATH_MAX,
+// a bare name lies in the current directory. Both join a file name on with a
+// separator unless the directory ends in one already.
 // platformPathRules returns one of them.
 extern const PathRules kWindowsPathRules;
 extern const PathRules kPosixPathRules;
@@ -56,8 +55,8 @@ PlatformFile platformStandardError();
 // Returns why the last failed call of this interface failed.
 PlatformFailure platformFailure();
 
-// Opens an existing ordinary file for reading only; handle kNoFile when it
-// cannot (also for a directory). While it is open, this program's own output
+// Opens an existing ordinary file (or a pipe) for reading only; handle kNoFile
+// when it cannot (also for a directory or a device). While it is open, this program's own output
 // opening cannot delete or replace it, under any name that leads to it. On
 // Windows the share mode also keeps other processes from writing or deleting
 // it; POSIX has no such lock, so there only this program is kept off it.

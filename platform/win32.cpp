@@ -45,8 +45,17 @@ void platformShowBox(const std::string& title, const std::string& text) {
 }
 
 PlatformFile platformOpenInput(const std::string& path) {
-  return fileOf(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return PlatformFile{kNoFile};
+  // A device name (AUX, COM1, NUL, in any folder) opens the device, whose
+  // first read may wait for ever: only a file or a pipe is an input.
+  const DWORD type = GetFileType(file);
+  if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE) {
+    CloseHandle(file);
+    return PlatformFile{kNoFile};
+  }
+  return fileOf(file);
 }
 
 // Outputs are made by path: the Parts' delete-then-create.
@@ -104,7 +113,7 @@ std::int64_t platformReadAt(PlatformFile file, std::uint64_t offset, void* buffe
   DWORD got = 0;
   const bool read = ReadFile(handleOf(file), buffer, static_cast<DWORD>(count), &got, nullptr);
   SetFilePointerEx(handleOf(file), here, nullptr, FILE_BEGIN);
-  return read ? got : -1;
+  return read ? std::int64_t{got} : -1;
 }
 
 bool platformWrite(PlatformFile file, const void* data, std::size_t count) {

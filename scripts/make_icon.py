@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Draws brenix.exe's icon and writes it as a multi-size .ico: 16, 32 and 48
 pixels as 32-bit bitmaps, 256 as PNG. The picture: a film frame on a dark
-tile, split into three strips (audio, video, GOP table).
+tile, split into three strips (audio, video, GOP table). The 16 and 32
+pixel images are drawn on the pixel grid, every pixel opaque or clear and
+the film's holes whole pixels, inside a 1-pixel outline light enough to
+stand out on a dark taskbar and dark enough for a light one; the larger
+ones are drawn smooth.
 
     make_icon.py OUTPUT.ico
 
@@ -12,9 +16,31 @@ import sys
 import zlib
 
 SIZES = [16, 32, 48, 256]
+GRID_SIZES = [16, 32]
 TILE = (32, 48, 64)
 FRAME = (240, 240, 232)
 STRIPS = [(255, 179, 0), (64, 196, 255), (118, 210, 80)]
+OUTLINE = (132, 142, 156)
+
+# The 16-pixel picture inside its outline, a character a pixel: . tile,
+# F frame, o a hole in the film, a b c the three strips.
+GRID = [
+    "..............",
+    "..............",
+    ".FFFFFFFF.....",
+    ".FoF..FoF.aaa.",
+    ".FFF..FFF.aaa.",
+    ".FoF..FoF.....",
+    ".FFF..FFF.bbb.",
+    ".FoF..FoF.bbb.",
+    ".FFF..FFF.....",
+    ".FoF..FoF.ccc.",
+    ".FFF..FFF.ccc.",
+    ".FFFFFFFF.....",
+    "..............",
+    "..............",
+]
+GRID_COLOURS = {".": TILE, "o": TILE, "F": FRAME, "a": STRIPS[0], "b": STRIPS[1], "c": STRIPS[2]}
 
 
 def inside_rounded(x, y, left, top, right, bottom, radius):
@@ -43,8 +69,38 @@ def colour_at(u, v):
     return TILE + (255,)
 
 
+def render_on_grid(size):
+    """Returns rows of RGBA pixels, top row first, for 16 or 32 pixels: the
+    outline ring with its corners cut, and inside it the 16-pixel picture,
+    each of its pixels a square of size / 16."""
+    scale = size // 16
+
+    def clear(x, y):  # the corners, cut round
+        return min(x, size - 1 - x) + min(y, size - 1 - y) < scale
+
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            border = x in (0, size - 1) or y in (0, size - 1)
+            beside_clear = any(0 <= x + dx < size and 0 <= y + dy < size and clear(x + dx, y + dy)
+                               for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1)))
+            if clear(x, y):
+                row.append((0, 0, 0, 0))
+            elif border or beside_clear:
+                row.append(OUTLINE + (255,))
+            else:
+                cell = GRID[min(max(y // scale - 1, 0), 13)][min(max(x // scale - 1, 0), 13)]
+                row.append(GRID_COLOURS[cell] + (255,))
+        rows.append(row)
+    return rows
+
+
 def render(size):
-    """Returns rows of RGBA pixels, top row first, with 4x4 supersampling."""
+    """Returns rows of RGBA pixels, top row first: on the pixel grid for the
+    small sizes, otherwise with 4x4 supersampling."""
+    if size in GRID_SIZES:
+        return render_on_grid(size)
     rows = []
     for y in range(size):
         row = []

@@ -14,7 +14,7 @@ import unittest
 import zipfile
 
 from real_media_test import RealMediaCase
-from shared_cases import CANNOT_CREATE, SharedCases
+from shared_cases import CANNOT_CREATE, OUTPUTS, SharedCases
 from splitter_case import SplitterCase, as_user, file_size_limit
 
 BUILD = os.path.abspath(os.environ.get("BRENIX_WINDOWS_BUILD", "../build-windows"))
@@ -198,6 +198,46 @@ class ExecutableTest(unittest.TestCase):
         with open(os.path.join(ROOT, "platform", "brenix.ico"), "rb") as f:
             self.assertEqual(f.read(), make_icon.icon())
 
+    def test_the_small_icons_are_crisp_and_outlined_for_dark_and_light_taskbars(self):
+        import make_icon
+
+        def luminance(colour):
+            def linear(c):
+                c /= 255
+                return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+            r, g, b = (linear(c) for c in colour)
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+        def contrast(a, b):
+            high, low = sorted([luminance(a), luminance(b)], reverse=True)
+            return (high + 0.05) / (low + 0.05)
+
+        palette = {make_icon.TILE, make_icon.FRAME, make_icon.OUTLINE, *make_icon.STRIPS}
+        for size in [16, 32]:
+            with self.subTest(size):
+                rows = make_icon.render(size)
+                pixels = [pixel for row in rows for pixel in row]
+                self.assertEqual({a for *_, a in pixels}, {0, 255})
+                # No blend anywhere: every opaque pixel is one of the colours.
+                self.assertLessEqual({pixel[:3] for pixel in pixels if pixel[3]}, palette)
+                # The ring just inside the clear corners is the outline.
+                for y, row in enumerate(rows):
+                    opaque = [x for x, pixel in enumerate(row) if pixel[3]]
+                    self.assertEqual((row[opaque[0]][:3], row[opaque[-1]][:3]), (make_icon.OUTLINE,) * 2)
+                    if y in (0, size - 1):
+                        self.assertEqual({row[x][:3] for x in opaque}, {make_icon.OUTLINE})
+                # Each film hole is a whole square of size / 16 pixels of the tile.
+                scale = size // 16
+                holes = [(gx, gy) for gy, line in enumerate(make_icon.GRID) for gx, c in enumerate(line) if c == "o"]
+                self.assertEqual(len(holes), 8)
+                for gx, gy in holes:
+                    x, y = (gx + 1) * scale, (gy + 1) * scale
+                    square = {rows[y + j][x + i][:3] for i in range(scale) for j in range(scale)}
+                    self.assertEqual(square, {make_icon.TILE})
+                    self.assertEqual(rows[y - 1][x][:3], make_icon.FRAME)
+        for background in [(0, 0, 0), (255, 255, 255)]:
+            self.assertGreaterEqual(contrast(make_icon.OUTLINE, background), 3, background)
+
 
 class CommandLineTest(WineTest):
     def test_without_an_input_path_only_the_usage_is_shown(self):
@@ -299,7 +339,7 @@ class OutputDirectoryTest(WineTest):
             (base + "\\" * (room - len(base)), ["Output directory is invalid!"]),
             # Each level is cut at 260 and asked for once; the cut last one
             # exists then, but no output fits under the whole name.
-            ((base + "b\\" * room)[:room], list(CANNOT_CREATE.values())),
+            ((base + "b\\" * room)[:room], [CANNOT_CREATE[ext] for ext in OUTPUTS]),
         ]
         for out_dir, texts in cases:
             with self.subTest(out_dir[len(base):len(base) + 4]):
@@ -308,6 +348,30 @@ class OutputDirectoryTest(WineTest):
         while os.path.isdir(os.path.join(path, "b")):
             path, depth = os.path.join(path, "b"), depth + 1
         self.assertEqual(depth, (261 - len(base)) // 2)  # names of base and "b\\b...\\b" up to 260
+
+    def test_long_paths_with_and_without_a_trailing_backslash(self):
+        os.makedirs(self.path("clips"))
+        source = self.clip("clips/clip.dpg")
+        long_source = "\\\\?\\" + win(source)
+        cases = [  # parameters, where the outputs land
+            (" " + long_source, "clips/clip"),
+            (" " + long_source + " \\\\?\\" + win(self.path("new", "deeper")) + "\\", "new/deeper/clip"),
+            (" " + win(source) + " \\\\?\\" + win(self.path("new")), "new/clip"),
+        ]
+        for params, base in cases:
+            with self.subTest(params):
+                self.assertEqual(self.brenix(params, watch=source), [])
+                self.assertOutputs(base)
+                for ext in OUTPUTS:
+                    os.remove(self.path(base + ext))
+
+    def test_a_device_name_is_no_input_and_nothing_is_created(self):
+        for name in ["aux.dpg", "com1.dpg", "nul.dpg"]:
+            with self.subTest(name):
+                out = self.path(name[:-4] + "-out")
+                self.assertEqual(self.brenix(" " + win(self.path(name)) + " " + win(out) + "\\new\\"),
+                                 self.errors("Cannot open input file!"))
+                self.assertFalse(os.path.exists(out))
 
     def test_no_backslash_in_the_input_path_and_no_output_directory(self):
         self.clip()
@@ -348,6 +412,8 @@ class ReleaseTest(WineTest):
         with open(os.path.join(folder, "README.txt"), "rb") as f:
             readme = f.read()
         self.assertEqual(readme.count(b"\n"), readme.count(b"\r\n"))
+        long_lines = [line for line in readme.decode("utf-8").split("\r\n") if len(line) > 80]
+        self.assertEqual(long_lines, [])
         for text in ["Cannot open input file!", "Cannot read input file!", "Output directory is invalid!",
                      "Unknown input file format!", "Cannot allocate 262144 bytes!", "Cannot create output FPS file!",
                      "Cannot write output FPS file!", "Tevanox v1.004", "drop a .dpg file", "Windows 7"]:
