@@ -79,7 +79,10 @@ void produceOutput(Run& run, const OutputKind& kind, Write write) {
   const std::string path = outputPath(run.paths, kind.extension);
   std::optional<OutputFile> out =
       openOutputFile(run.outputDir, outputName(run.paths, kind.extension), path);
-  if (!out) fail(run, kind.cannotCreate, path, platformFailure());
+  if (!out) {
+    const PlatformFailure failure = platformFailure();
+    fail(run, kind.cannotCreate, failure.atDirectory ? run.paths.outputDir : path, failure);
+  }
   const bool complete = write(out ? &*out : nullptr);
   if (!out) return;
   if (!complete) {
@@ -126,7 +129,7 @@ void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader&
     if (readFailed(run, input)) return;
   }
   if (run.options.reportShortInput && !run.shortInput.empty()) {
-    fail(run, kInputEndsEarly, run.paths.inputPath, PlatformFailure{false, run.shortInput});
+    fail(run, kInputEndsEarly, run.paths.inputPath, PlatformFailure{false, false, run.shortInput});
   }
 }
 

@@ -35,8 +35,9 @@ constexpr std::intptr_t kNoFile = -1;
 
 // Why the last failed call of this interface failed.
 struct PlatformFailure {
-  bool isTheInput = false;  // it refused a name that leads to the open input
-  std::string reason;  // otherwise the system's reason, in its words; empty where none is given
+  bool isTheInput = false;   // it refused a name that leads to the open input
+  bool atDirectory = false;  // the output directory refused it, not the file at the name
+  std::string reason;        // the system's reason, in its words; empty where none is given
 };
 
 // The path rules of this platform.
@@ -88,10 +89,13 @@ struct PlatformOutput {
 
 // Starts the output that is to replace whatever is at name in directory
 // (path on Windows), empty and open for writing; file kNoFile when it cannot
-// (a directory or a file without write permission there, a name that leads
+// (a directory or a file this user may not replace there, a name that leads
 // to the open input, a system refusal). On Windows the old file is deleted
 // first; on POSIX the output is written under a temporary name beside it and
-// the old file stays until it is finished. One output is started at a time.
+// the old file stays until it is finished, and a new output that replaces an
+// ordinary file takes its permission bits, owner and group (where the system
+// allows) and extended attributes before its first byte. One output is
+// started at a time.
 PlatformOutput platformCreateOutput(PlatformDirectory directory, const std::string& name,
                                     const std::string& path);
 

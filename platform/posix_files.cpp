@@ -33,12 +33,17 @@ std::vector<OpenInput> gOpenInputs;
 int fdOf(PlatformFile file) { return static_cast<int>(file.handle); }
 
 bool failWith(int error) {
-  gFailure = PlatformFailure{false, std::strerror(error)};
+  gFailure = PlatformFailure{false, false, std::strerror(error)};
   return false;
 }
 
 bool failAsTheInput() {
-  gFailure = PlatformFailure{true, {}};
+  gFailure = PlatformFailure{true, false, {}};
+  return false;
+}
+
+bool failAtDirectory(int error) {
+  gFailure = PlatformFailure{false, true, std::strerror(error)};
   return false;
 }
 

@@ -4,14 +4,18 @@
 // goes through the directory's descriptor. The signals that end the process
 // from outside remove the temporary file first.
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/posix_private.h"
@@ -96,23 +100,90 @@ std::size_t nameMaxOf(int directory) {
   return std::min(static_cast<std::size_t>(nameMax), kNameStorage - 1);
 }
 
-// The checks before an output may replace what is at name; false, with the
-// reason, when it must not.
-bool mayReplace(int directory, const std::string& name) {
+// Whether this process may override a sticky directory's protection.
+bool hasCapFowner() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
+// Whether a sticky directory keeps this user from replacing file: only the
+// file's owner, the directory's owner or a holder of CAP_FOWNER may.
+bool stickyKeeps(int directory, const struct stat& file) {
   struct stat info;
-  if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (fstat(directory, &info) != 0 || (info.st_mode & S_ISVTX) == 0) return false;
+  const uid_t user = geteuid();
+  return user != file.st_uid && user != info.st_uid && !hasCapFowner();
+}
+
+bool isImmutableOrAppendOnly(int directory, const std::string& name) {
+  struct statx info;
+  if (statx(directory, name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0) {
+    return false;
+  }
+  return (info.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) != 0;
+}
+
+// The checks before an output may replace what is at name, in the order a
+// user would be told; false, with the reason, when it must not. old gets
+// what is there (st_mode 0 when nothing is).
+bool mayReplace(int directory, const std::string& name, struct stat& old) {
+  old = {};
+  if (fstatat(directory, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+    old = {};
     return errno == ENOENT || failWith(errno);
   }
   struct stat target;
   if (fstatat(directory, name.c_str(), &target, 0) == 0 && isOpenInput(target)) {
     return failAsTheInput();
   }
-  if (S_ISDIR(info.st_mode)) return failWith(EISDIR);
-  // A link is replaced itself; only a file's own mode protects it.
-  if (!S_ISLNK(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-    return failWith(EACCES);
+  if (S_ISDIR(old.st_mode)) return failWith(EISDIR);
+  // Only an ordinary file's own mode protects it; a link, a FIFO or a
+  // device at the name is replaced whatever its mode.
+  if (S_ISREG(old.st_mode)) {
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return failWith(EACCES);
+    if (faccessat(directory, name.c_str(), W_OK, AT_EACCESS) != 0) return failWith(errno);
+    if (isImmutableOrAppendOnly(directory, name)) return failWith(EPERM);
   }
+  if (stickyKeeps(directory, old)) return failAtDirectory(EPERM);
   return true;
+}
+
+// Copies the extended attributes (POSIX ACLs among them) of name, read
+// through a descriptor that neither follows a link nor needs to read the
+// file, to the temporary file. One that cannot be copied is left out.
+void inheritAttributes(int temporary, int directory, const std::string& name) {
+  const int old = openat(directory, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (old < 0) return;
+  const std::string path = "/proc/self/fd/" + std::to_string(old);
+  const ssize_t size = listxattr(path.c_str(), nullptr, 0);
+  std::vector<char> names(size > 0 ? static_cast<std::size_t>(size) : 0);
+  const ssize_t listed = size > 0 ? listxattr(path.c_str(), names.data(), names.size()) : -1;
+  for (ssize_t at = 0; at < listed;) {
+    const char* attribute = names.data() + at;
+    at += static_cast<ssize_t>(std::strlen(attribute)) + 1;
+    const ssize_t length = getxattr(path.c_str(), attribute, nullptr, 0);
+    if (length < 0) continue;
+    std::vector<char> value(static_cast<std::size_t>(length));
+    const ssize_t got = getxattr(path.c_str(), attribute, value.data(), value.size());
+    if (got >= 0) fsetxattr(temporary, attribute, value.data(), static_cast<std::size_t>(got), 0);
+  }
+  close(old);
+}
+
+// Gives the new output what the user set on the ordinary file it replaces,
+// before its first byte is written, so that it is never more readable than
+// the old one was. What the system refuses is left as it is.
+void inheritFrom(int temporary, int directory, const std::string& name, const struct stat& old) {
+  // chown clears the set-id bits, so it goes first; they are kept only with
+  // both the owner and the group.
+  const bool both = fchown(temporary, old.st_uid, old.st_gid) == 0;
+  if (!both) static_cast<void>(fchown(temporary, static_cast<uid_t>(-1), old.st_gid));
+  mode_t mode = old.st_mode & 07777;
+  if (!both) mode &= static_cast<mode_t>(~(S_ISUID | S_ISGID));
+  static_cast<void>(fchmod(temporary, mode));
+  inheritAttributes(temporary, directory, name);
 }
 
 // Creates output's temporary file and publishes it for the handler.
@@ -133,11 +204,11 @@ void createTemporary(PlatformOutput& output) {
       return;
     }
     if (error != EEXIST) {
-      failWith(error);
+      failAtDirectory(error);
       return;
     }
   }
-  failWith(EEXIST);
+  failAtDirectory(EEXIST);
 }
 
 }  // namespace
@@ -174,7 +245,13 @@ void platformPrepareProcess() {
 PlatformOutput platformCreateOutput(PlatformDirectory directory, const std::string& name,
                                     const std::string& path) {
   PlatformOutput output{{kNoFile}, directory, name, path, {}, 0};
-  if (mayReplace(static_cast<int>(directory.handle), name)) createTemporary(output);
+  const int directoryFd = static_cast<int>(directory.handle);
+  struct stat old;
+  if (!mayReplace(directoryFd, name, old)) return output;
+  createTemporary(output);
+  if (output.file.handle != kNoFile && S_ISREG(old.st_mode)) {
+    inheritFrom(fdOf(output.file), directoryFd, name, old);
+  }
   return output;
 }
 

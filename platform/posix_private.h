@@ -19,6 +19,10 @@ bool failWith(int error);
 // returns false.
 bool failAsTheInput();
 
+// Records error as why the output directory refused the last call; returns
+// false.
+bool failAtDirectory(int error);
+
 // Whether info describes one of the inputs this process holds open.
 bool isOpenInput(const struct stat& info);
 

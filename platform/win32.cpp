@@ -38,7 +38,7 @@ PlatformFile platformStandardOutput() { return fileOf(GetStdHandle(STD_OUTPUT_HA
 PlatformFile platformStandardError() { return fileOf(GetStdHandle(STD_ERROR_HANDLE)); }
 
 // The boxes show no reasons.
-PlatformFailure platformFailure() { return PlatformFailure{false, {}}; }
+PlatformFailure platformFailure() { return PlatformFailure{}; }
 
 void platformShowBox(const std::string& title, const std::string& text) {
   MessageBoxA(messageOwner(), text.c_str(), title.c_str(), MB_OK);

@@ -8,6 +8,7 @@ import random
 import re
 import resource
 import signal
+import stat
 import subprocess
 import tempfile
 import threading
@@ -147,7 +148,8 @@ class MessageTest(NativeCase):
         cases = [  # arguments, messages as (text, path, reason)
             (("missing.dpg",), [("Cannot open input file!", "missing.dpg", "No such file or directory")]),
             (("folder.dpg",), [("Cannot open input file!", "folder.dpg", "Is a directory")]),
-            (("clip.dpg", "locked"), [(CANNOT_CREATE[ext], "locked/clip" + ext, "Permission denied")
+            # The directory refuses the temporary file, so it is the one named.
+            (("clip.dpg", "locked"), [(CANNOT_CREATE[ext], "locked", "Permission denied")
                                       for ext in [".fps", ".mp2", ".m1v", ".gop"]]),
             (("clip.dpg",), [(CANNOT_CREATE[".m1v"], "./clip.m1v", "Permission denied")]),
             (("self/clip.mp2",), [(CANNOT_CREATE[".mp2"], "self/clip.mp2", "is the input file")]),
@@ -299,7 +301,7 @@ class HostileTest(NativeCase):
                                 preexec_fn=five_files, timeout=60)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr.decode().splitlines(),
-                         ["brenix: %s (out/clip%s: Too many open files)" % (CANNOT_CREATE[ext], ext)
+                         ["brenix: %s (out: Too many open files)" % CANNOT_CREATE[ext]
                           for ext in [".fps", ".mp2", ".m1v", ".gop"]])
         self.assertOld()
 
@@ -480,12 +482,21 @@ class FaultSweepTest(NativeCase):
 
     ERRORS = {"open": errno.EMFILE, "openat": errno.EMFILE, "read": errno.EIO, "write": errno.ENOSPC,
               "close": errno.EIO, "renameat": errno.EIO, "fstatat": errno.EIO, "mkdir": errno.ENOSPC,
-              "splice": errno.EIO, "fallocate": errno.ENOSPC}
+              "splice": errno.EIO, "fallocate": errno.ENOSPC, "fchown": errno.EPERM, "fchmod": errno.EPERM,
+              "listxattr": errno.EIO, "getxattr": errno.EIO, "fsetxattr": errno.ENOSPC}
+    # Called only for an old output that has extended attributes.
+    XATTR_KINDS = {"getxattr", "fsetxattr"}
     ENDS_THE_RUN = {"Cannot open input file!", "Output directory is invalid!", "Cannot read input file!"}
 
     def run_split(self, source, exts, env):
         subprocess.run(["rm", "-rf", self.path("out")], check=True)
         self.old_outputs(exts=exts)
+        self.xattrs = True
+        for ext in exts:
+            try:
+                os.setxattr(self.path("out", "clip" + ext), "user.brenix", b"older")
+            except OSError:
+                self.xattrs = False
         options = ["--all-variants"] if ".bmp" in exts else []
         return self.details(*options, source, self.path("out") + "/", env=env)
 
@@ -502,8 +513,13 @@ class FaultSweepTest(NativeCase):
                                  [])
                 with open(counts_file) as f:
                     counts = {kind: int(n) for kind, n in (line.split() for line in f)}
+                if not self.xattrs:
+                    note("end-to-end: no user. extended attributes here, so the sweep fails no xattr call "
+                         "but listxattr")
                 for kind, error in self.ERRORS.items():
                     if path == "read/write" and kind in ("splice", "fallocate"):
+                        continue
+                    if not self.xattrs and kind in self.XATTR_KINDS:
                         continue
                     self.assertGreater(counts[kind], 0, (path, kind))
                     for k in range(1, counts[kind] + 1):
@@ -827,6 +843,131 @@ class AllVariantsTest(NativeCase):
                          [("Input file ends early!", source, "the header has 1000 of 98356 bytes")])
         self.assertEqual(len(self.read("out", "clip.bmp")), 54 + 256 * 192 * 3)
         self.assertEqual(self.read("out", "clip.mp2"), b"")
+
+
+NOBODY = 65534
+
+
+def as_nobody(command):
+    """Returns command so that it runs as another, unprivileged user."""
+    return ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", *command]
+
+
+class ReplaceTest(NativeCase):
+    """What replacing an output keeps of the old file, and what this user may
+    not replace, refused before anything is copied."""
+
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.dir, 0o755)  # another user may pass through
+        self.clip()
+        os.chmod(self.path("clip.dpg"), 0o644)
+
+    def run_as(self, command, args):
+        result = subprocess.run(command([BRENIX, *args]), capture_output=True, cwd=self.dir, timeout=60)
+        return result.returncode, [LINE.fullmatch(line).groups() for line in result.stderr.decode().splitlines()]
+
+    def test_a_replaced_file_keeps_its_mode_owner_acl_and_attributes(self):
+        self.assertEqual(self.run_as(list, ["clip.dpg", "m/"]), (0, []))
+        m = self.path("m")
+        os.chmod(os.path.join(m, "clip.mp2"), 0o600)
+        root = os.geteuid() == 0
+        if root:
+            os.chown(os.path.join(m, "clip.gop"), NOBODY, NOBODY)
+        else:
+            note("end-to-end: not root, so no file of another owner to keep")
+        acl = subprocess.run(["setfacl", "-m", "u:nobody:rw", os.path.join(m, "clip.fps")], capture_output=True)
+        try:
+            os.setxattr(os.path.join(m, "clip.fps"), "user.k", b"v")
+            xattrs = True
+        except OSError:
+            xattrs = False
+            note("end-to-end: no user. extended attributes on this file system")
+        for ext in OUTPUTS:  # older contents, to see each replaced
+            with open(os.path.join(m, "clip" + ext), "r+b") as f:
+                f.write(b"older")
+        self.assertEqual(self.run_as(list, ["clip.dpg", "m/"]), (0, []))
+        self.assertOutputs("m/clip")
+        self.assertEqual(os.stat(os.path.join(m, "clip.mp2")).st_mode & 0o7777, 0o600)
+        if root:
+            gop = os.stat(os.path.join(m, "clip.gop"))
+            self.assertEqual((gop.st_uid, gop.st_gid), (NOBODY, NOBODY))
+        if acl.returncode == 0:
+            shown = subprocess.run(["getfacl", "-c", os.path.join(m, "clip.fps")], capture_output=True,
+                                   text=True, check=True).stdout
+            self.assertIn("user:nobody:rw-", shown)
+        if xattrs:
+            self.assertEqual(os.getxattr(os.path.join(m, "clip.fps"), "user.k"), b"v")
+
+    def test_what_this_user_may_not_replace_is_refused_before_any_copy(self):
+        if os.geteuid() != 0:
+            note("end-to-end: not root, so no second user for the refusals")
+            return
+        for name, mode in [("open", 0o777), ("sticky", 0o1777)]:
+            os.makedirs(self.path(name))
+            os.chmod(self.path(name), mode)
+            for ext in [".mp2", ".m1v"]:
+                self.write(os.path.join(name, "clip" + ext), b"root's")
+            os.chmod(self.path(name, "clip.mp2"), 0o644)
+            os.chmod(self.path(name, "clip.m1v"), 0o666)
+        os.makedirs(self.path("readonly"))
+        self.write("readonly/clip.mp2", b"writable")
+        os.chmod(self.path("readonly", "clip.mp2"), 0o666)
+        os.chmod(self.path("readonly"), 0o555)
+        cases = [  # who runs, the output directory, the messages as (text, path, reason)
+            (as_nobody, "open/", [(CANNOT_CREATE[".mp2"], "open/clip.mp2", "Permission denied")]),
+            # The write check comes first; the sticky bit then keeps the 0666 file.
+            (as_nobody, "sticky/", [(CANNOT_CREATE[".mp2"], "sticky/clip.mp2", "Permission denied"),
+                                    (CANNOT_CREATE[".m1v"], "sticky/", "Operation not permitted")]),
+            (as_user, "readonly", [(CANNOT_CREATE[ext], "readonly", "Permission denied")
+                                   for ext in [".fps", ".mp2", ".m1v", ".gop"]]),
+        ]
+        for who, out_dir, messages in cases:
+            with self.subTest(out_dir):
+                self.assertEqual(self.run_as(who, ["clip.dpg", out_dir]), (1, messages))
+                self.assertEqual(temporaries(self.path(out_dir)), [])
+        self.assertEqual(self.read("open", "clip.mp2"), b"root's")
+        self.assertEqual(self.read("open", "clip.m1v"), VIDEO)  # 0666: this user may write it
+        self.assertEqual(self.read("sticky", "clip.m1v"), b"root's")
+        self.assertEqual(self.read("sticky", "clip.gop"), GOP)
+
+    def test_an_immutable_or_append_only_file_is_refused(self):
+        self.assertEqual(self.run_as(list, ["clip.dpg", "attr/"]), (0, []))
+        attr = self.path("attr")
+        marked = [subprocess.run(["chattr", flag, os.path.join(attr, name)], capture_output=True).returncode
+                  for flag, name in [("+i", "clip.mp2"), ("+a", "clip.m1v")]]
+        self.addCleanup(subprocess.run, ["chattr", "-i", "-a", os.path.join(attr, "clip.mp2"),
+                                         os.path.join(attr, "clip.m1v")], capture_output=True)
+        if marked == [0, 0]:
+            note("end-to-end: chattr +i and +a for the immutable and append-only files")
+            env, refused = None, [".mp2", ".m1v"]
+        else:
+            note("end-to-end: the shim's statx reporting an immutable file, without chattr here")
+            env, refused = {"LD_PRELOAD": SHIM, "BRENIX_STATX_IMMUTABLE": "clip.mp2"}, [".mp2"]
+        self.assertEqual(self.details("clip.dpg", "attr/", cwd=self.dir, env=env),
+                         [(CANNOT_CREATE[ext], "attr/clip" + ext, "Operation not permitted") for ext in refused])
+
+    def test_a_link_fifo_or_hard_link_at_an_output_name(self):
+        os.makedirs(self.path("links"))
+        self.write("kept.bin", b"kept")
+        os.chmod(self.path("kept.bin"), 0o600)
+        os.symlink("../kept.bin", self.path("links", "clip.mp2"))
+        os.mkfifo(self.path("links", "clip.m1v"), 0o600)
+        self.write("links/clip.gop", b"older gop")
+        os.link(self.path("links", "clip.gop"), self.path("other.gop"))
+        self.assertEqual(self.details("clip.dpg", "links/", cwd=self.dir), [])
+        self.assertOutputs("links/clip")
+        for ext in [".mp2", ".m1v"]:  # new files with the default mode
+            info = os.lstat(self.path("links", "clip" + ext))
+            self.assertEqual(stat.S_IFMT(info.st_mode), stat.S_IFREG)
+            self.assertEqual(info.st_mode & 0o777, 0o666 & ~current_umask())
+        self.assertEqual((self.read("kept.bin"), self.read("other.gop")), (b"kept", b"older gop"))
+
+
+def current_umask():
+    mask = os.umask(0)
+    os.umask(mask)
+    return mask
 
 
 AUDIO_OF_SOUND = dpgfile.mp2_audio(56)

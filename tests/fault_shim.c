@@ -5,13 +5,17 @@
  *                             the K-th call (from 1) of KIND fails with ERRNO
  *                             (a number), or with K+ every call from the K-th
  *                             on; several, separated by commas; KIND is open, openat, read,
- * write, close, renameat, unlinkat, fstatat, mkdir, splice, fallocate or fcntl, and read, write
- * and close count only files past standard error. A splice into a pipe counts as a read for
+ * write, close, renameat, unlinkat, fstatat, mkdir, splice, fallocate, fcntl, fchown, fchmod,
+ * listxattr, getxattr or fsetxattr, and read, write and close count only files past standard
+ * error. A splice into a pipe counts as a read for
  * BRENIX_FAIL_READ_AFTER, and a read of a pipe does not, since its bytes were counted as they
  * went in (the input itself is a file where a test sets it);
  *   BRENIX_SHRINK_AFTER_RESERVE=K:SIZE:PATH
  *                             right after the K-th fallocate, PATH is cut to SIZE bytes, as
  *                             another process might cut the input during a run;
+ *   BRENIX_STATX_IMMUTABLE=NAME
+ *                             statx reports the file called NAME as immutable, for a file
+ *                             system that takes no chattr;
  *   BRENIX_COUNT_CALLS=PATH   at exit, PATH gets one line "KIND COUNT" for
  *                             each kind, so a test knows every K to try. */
 #define _GNU_SOURCE
@@ -23,6 +27,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 enum Kind {
@@ -38,11 +43,17 @@ enum Kind {
   kSplice,
   kFallocate,
   kFcntl,
+  kFchown,
+  kFchmod,
+  kListxattr,
+  kGetxattr,
+  kFsetxattr,
   kKinds
 };
-static const char* const kKindNames[kKinds] = {"open",  "openat",   "read",      "write",
-                                               "close", "renameat", "unlinkat",  "fstatat",
-                                               "mkdir", "splice",   "fallocate", "fcntl"};
+static const char* const kKindNames[kKinds] = {
+    "open",     "openat",  "read",      "write",    "close",     "renameat",
+    "unlinkat", "fstatat", "mkdir",     "splice",   "fallocate", "fcntl",
+    "fchown",   "fchmod",  "listxattr", "getxattr", "fsetxattr"};
 static long long calls[kKinds];
 
 static long long limitFrom(const char* name) {
@@ -264,6 +275,75 @@ int fstatat(int directory, const char* path, struct stat* info, int flags) {
     return -1;
   }
   return realFstatat(directory, path, info, flags);
+}
+
+int fchown(int fd, uid_t owner, gid_t group) {
+  static int (*realFchown)(int, uid_t, gid_t);
+  if (!realFchown) realFchown = (int (*)(int, uid_t, gid_t))real("fchown");
+  const int error = failure(kFchown);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFchown(fd, owner, group);
+}
+
+int fchmod(int fd, mode_t mode) {
+  static int (*realFchmod)(int, mode_t);
+  if (!realFchmod) realFchmod = (int (*)(int, mode_t))real("fchmod");
+  const int error = failure(kFchmod);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFchmod(fd, mode);
+}
+
+ssize_t listxattr(const char* path, char* list, size_t size) {
+  static ssize_t (*realListxattr)(const char*, char*, size_t);
+  if (!realListxattr) realListxattr = (ssize_t(*)(const char*, char*, size_t))real("listxattr");
+  const int error = failure(kListxattr);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realListxattr(path, list, size);
+}
+
+ssize_t getxattr(const char* path, const char* name, void* value, size_t size) {
+  static ssize_t (*realGetxattr)(const char*, const char*, void*, size_t);
+  if (!realGetxattr)
+    realGetxattr = (ssize_t(*)(const char*, const char*, void*, size_t))real("getxattr");
+  const int error = failure(kGetxattr);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realGetxattr(path, name, value, size);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+  static int (*realFsetxattr)(int, const char*, const void*, size_t, int);
+  if (!realFsetxattr)
+    realFsetxattr = (int (*)(int, const char*, const void*, size_t, int))real("fsetxattr");
+  const int error = failure(kFsetxattr);
+  if (error) {
+    errno = error;
+    return -1;
+  }
+  return realFsetxattr(fd, name, value, size, flags);
+}
+
+int statx(int directory, const char* path, int flags, unsigned mask, struct statx* info) {
+  static int (*realStatx)(int, const char*, int, unsigned, struct statx*);
+  if (!realStatx)
+    realStatx = (int (*)(int, const char*, int, unsigned, struct statx*))real("statx");
+  const int result = realStatx(directory, path, flags, mask, info);
+  const char* immutable = getenv("BRENIX_STATX_IMMUTABLE");
+  if (result == 0 && immutable && strcmp(path, immutable) == 0) {
+    info->stx_attributes |= STATX_ATTR_IMMUTABLE;
+  }
+  return result;
 }
 
 int mkdir(const char* path, mode_t mode) {
