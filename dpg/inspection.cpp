@@ -135,40 +135,17 @@ void find(DpgInspection& inspection, DpgProblem problem, DpgPart part, std::int6
   inspection.findings.push_back(DpgFinding{problem, part, found, expected});
 }
 
-DpgPart partOf(DpgStream stream) {
+// What the header says of stream: its part, its start field and its size.
+StreamReport headerReport(const DpgHeader& header, DpgStream stream, std::uint64_t start) {
   switch (stream) {
     case DpgStream::kAudio:
-      return DpgPart::kAudio;
+      return StreamReport{DpgPart::kAudio, start, true, header.audioStart, header.audioSize, 0};
     case DpgStream::kVideo:
-      return DpgPart::kVideo;
+      return StreamReport{DpgPart::kVideo, start, true, header.videoStart, header.videoSize, 0};
     case DpgStream::kGopTable:
       break;
   }
-  return DpgPart::kGopTable;
-}
-
-std::int64_t headerStartOf(const DpgHeader& header, DpgStream stream) {
-  switch (stream) {
-    case DpgStream::kAudio:
-      return header.audioStart;
-    case DpgStream::kVideo:
-      return header.videoStart;
-    case DpgStream::kGopTable:
-      break;
-  }
-  return header.gopStart;
-}
-
-std::int64_t declaredSizeOf(const DpgHeader& header, DpgStream stream) {
-  switch (stream) {
-    case DpgStream::kAudio:
-      return header.audioSize;
-    case DpgStream::kVideo:
-      return header.videoSize;
-    case DpgStream::kGopTable:
-      break;
-  }
-  return header.gopSize;
+  return StreamReport{DpgPart::kGopTable, start, true, header.gopStart, header.gopSize, 0};
 }
 
 // The DPG4 thumbnail: after the 48 bytes and the mark.
@@ -203,12 +180,7 @@ void readStreams(DpgInspection& inspection, InputReader& input, PlatformFile fil
   inspection.audio = makeMp2Scan();
   bool cut = false;
   for (const StreamSpan& span : spans) {
-    StreamReport stream{partOf(span.stream),
-                        input.position,
-                        true,
-                        headerStartOf(header, span.stream),
-                        declaredSizeOf(header, span.stream),
-                        0};
+    StreamReport stream = headerReport(header, span.stream, input.position);
     if (stream.size < 0) find(inspection, DpgProblem::kNegativeSize, stream.part, stream.size, 0);
     if (static_cast<std::uint32_t>(stream.headerStart) != stream.start) {
       find(inspection, DpgProblem::kStartMismatch, stream.part, stream.headerStart,
