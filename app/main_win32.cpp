@@ -37,8 +37,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<std::string> parameters = splitCommandLine(GetCommandLineA());
   if (!parameters.empty()) parameters.erase(parameters.begin());  // the program's own path
   platformPrepareProcess();
-  // The Parts' program: a file cut short is no error, and DPG3 and DPG4 are
-  // unknown formats.
+  // The Windows program as it has always been: a file cut short is no error,
+  // and DPG3 and DPG4 are unknown formats.
   const SplitOptions options{false, false};
   if (runSplit(parameters, options, showBox) == RunOutcome::kNoInput) {
     platformShowBox(kUsageTitle, kUsageText);

@@ -58,7 +58,7 @@ PlatformFile platformOpenInput(const std::string& path) {
   return fileOf(file);
 }
 
-// Outputs are made by path: the Parts' delete-then-create.
+// Outputs are made by path: the old file is deleted, then the new one created.
 bool platformOpenDirectory(const std::string&, PlatformDirectory& directory) {
   directory = PlatformDirectory{kNoFile};
   return true;
