@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/inspection_report.h"
+#include "app/analysis_report.h"
 #include "app/messages.h"
 #include "app/run.h"
 #include "app/terminal_text.h"
 #include "app/version.h"
-#include "dpg/inspection.h"
+#include "dpg/analysis.h"
 #include "platform/platform.h"
 
 namespace {
@@ -40,8 +40,8 @@ constexpr int kExitSucceeded = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// The buffer an inspection reads through.
-constexpr std::size_t kInspectionBufferSize = std::size_t{256} * 1024;
+// The buffer an analysis reads through.
+constexpr std::size_t kAnalysisBufferSize = std::size_t{256} * 1024;
 
 // Writes text to standard error; a failure to do so loses it.
 void writeStandardError(const std::string& text) {
@@ -89,43 +89,43 @@ int split(const std::vector<std::string>& parameters, const SplitOptions& option
 
 // Reports one file; returns whether it passes (--info: it is a DPG; --check:
 // a sound one).
-bool inspectOne(const std::string& path, bool check, bool json, unsigned char* buffer) {
+bool analyzeOne(const std::string& path, bool check, bool json, unsigned char* buffer) {
   const PlatformFile file = platformOpenInput(path);
   if (file.handle == kNoFile) {
     showOnStandardError(Message{kCannotOpenInput, path, reasonText(platformFailure())});
     return false;
   }
-  const DpgInspection inspection = inspectDpg(file, buffer, kInspectionBufferSize);
+  const DpgAnalysis analysis = analyzeDpg(file, buffer, kAnalysisBufferSize);
   platformClose(file);
-  if (inspection.readFailed) {
-    showOnStandardError(Message{kCannotReadInput, path, reasonText(inspection.failure)});
+  if (analysis.readFailed) {
+    showOnStandardError(Message{kCannotReadInput, path, reasonText(analysis.failure)});
     return false;
   }
   bool shown = true;
   if (json) {
-    shown = printed(jsonReport(path, inspection)) == kExitSucceeded;
+    shown = printed(jsonReport(path, analysis)) == kExitSucceeded;
   } else if (check) {
-    writeStandardError(checkLines(path, inspection));
+    writeStandardError(checkLines(path, analysis));
   } else {
-    shown = printed(infoReport(path, inspection)) == kExitSucceeded;
+    shown = printed(infoReport(path, analysis)) == kExitSucceeded;
   }
-  return shown && (check ? inspection.findings.empty() : inspection.isDpg);
+  return shown && (check ? analysis.findings.empty() : analysis.isDpg);
 }
 
-int inspect(std::vector<std::string> arguments) {
+int analyze(std::vector<std::string> arguments) {
   const bool check = arguments[0] == "--check";  // otherwise --info
   arguments.erase(arguments.begin());
   const bool json = takeOption(arguments, "--json");
   takeOption(arguments, "--");
   if (arguments.empty()) return usage();
-  auto* buffer = static_cast<unsigned char*>(std::malloc(kInspectionBufferSize));
+  auto* buffer = static_cast<unsigned char*>(std::malloc(kAnalysisBufferSize));
   if (buffer == nullptr) {
-    showOnStandardError(Message{allocationMessage(kInspectionBufferSize), {}, {}});
+    showOnStandardError(Message{allocationMessage(kAnalysisBufferSize), {}, {}});
     return kExitFailed;
   }
   bool passed = true;
   for (const std::string& path : arguments)
-    passed = inspectOne(path, check, json, buffer) && passed;
+    passed = analyzeOne(path, check, json, buffer) && passed;
   std::free(buffer);
   return passed ? kExitSucceeded : kExitFailed;
 }
@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
   if (first == "--help") return printed(kUsageText);
   if (first == "--version") return printed(std::string("brenix (Tevanox) ") + kVersion + "\n");
   platformPrepareProcess();
-  if (first == "--info" || first == "--check") return inspect(arguments);
+  if (first == "--info" || first == "--check") return analyze(arguments);
   const SplitOptions options{true, takeOption(arguments, "--all-variants")};
   takeOption(arguments, "--");
   return split(arguments, options);

@@ -121,7 +121,7 @@ def native(work, labels, count):
     os.remove(source)
 
 
-def inspection(work, labels, count):
+def analysis(work, labels, count):
     """brenix --check against cat FILE > /dev/null, with the cache hot."""
     source = os.path.join(work, "in.dpg")
     print("\n| input | brenix --check | cat > /dev/null | --check / cat | peak memory (--check) |")
@@ -234,7 +234,7 @@ def main():
         if args.sizes:
             native(work, args.sizes.split(","), args.runs)
         if args.check_sizes:
-            inspection(work, args.check_sizes.split(","), args.runs)
+            analysis(work, args.check_sizes.split(","), args.runs)
         if args.filesystems:
             on_filesystems(work, args.filesystems.split(","), SIZES[args.filesystem_size], args.runs)
         if args.wine_sizes:

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Width (12 bits), height (12 bits), aspect ratio and frame-rate code (4
+// Width (12 bits), height (12 bits), pel ratio and frame-rate code (4
 // bits each) follow a sequence header's start code.
 constexpr std::uint32_t kSequenceFieldBytes = 4;
 

@@ -702,8 +702,8 @@ PROBLEM_ROWS = [
 ]
 
 
-class InspectionTest(NativeCase):
-    def inspect(self, *args):
+class AnalysisTest(NativeCase):
+    def analyze(self, *args):
         run = self.brenix(*args)
         return run, [json.loads(line) for line in run.stdout.splitlines()] if "--json" in args else None
 
@@ -721,7 +721,7 @@ class InspectionTest(NativeCase):
             with self.subTest(magic):
                 source = self.write("sound.dpg", dpgfile.sound_clip(magic))
                 self.assertEqual(self.brenix("--check", source).__dict__, {"code": 0, "stdout": "", "stderr": ""})
-                run, [report] = self.inspect("--check", "--json", source)
+                run, [report] = self.analyze("--check", "--json", source)
                 self.assertSchema(report)
                 self.assertEqual((run.code, run.stderr, report["problems"]), (0, "", []))
                 self.assertEqual(report["variant"], magic)
@@ -748,7 +748,7 @@ class InspectionTest(NativeCase):
                 lines = run.stderr.splitlines()
                 self.assertEqual([line.split(": ")[2] for line in lines], [problem], run.stderr)
                 self.assertTrue(lines[0].startswith(f"brenix: {source}: {problem}: "))
-                run, [report] = self.inspect("--check", "--json", source)
+                run, [report] = self.analyze("--check", "--json", source)
                 self.assertSchema(report)
                 self.assertEqual((run.code, run.stderr), (1, ""))
                 self.assertEqual([p["id"] for p in report["problems"]], [problem])
@@ -781,7 +781,7 @@ class InspectionTest(NativeCase):
                 self.assertEqual(run.code, code)
                 self.assertTrue(run.stdout.startswith(stdout), run.stdout)
                 self.assertTrue(run.stderr.startswith(stderr), run.stderr)
-        run, reports = self.inspect("--info", "--json", sound, bad)
+        run, reports = self.analyze("--info", "--json", sound, bad)
         self.assertEqual([r["variant"] for r in reports], ["DPG2", None])
 
     def test_the_json_of_any_bytes_parses_and_has_every_key(self):
@@ -798,7 +798,7 @@ class InspectionTest(NativeCase):
                 data = bytes(rng.randrange(256) for _ in range(rng.randrange(100)))
             source = self.write(name, bytes(data))
             with self.subTest(i):
-                run, [report] = self.inspect("--info", "--json", source)
+                run, [report] = self.analyze("--info", "--json", source)
                 self.assertSchema(report)
                 self.assertEqual(report["size"], len(data))
                 self.assertEqual(report["file"], source.encode().decode("utf-8", "replace"))

@@ -65,7 +65,7 @@ def probe_all(path):
     return json.loads(result.stdout)
 
 
-class NativeInspectionTest(unittest.TestCase):
+class NativeAnalysisTest(unittest.TestCase):
     """--info and --check on real clips agree with ffprobe, and the command
     --info gives makes a file ffprobe reads."""
 

@@ -1,4 +1,4 @@
-#include "dpg/inspection.h"
+#include "dpg/analysis.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -130,9 +130,9 @@ std::uint64_t readStream(InputReader& input, unsigned char* buffer, std::size_t 
 
 void ignore(const unsigned char*, std::size_t) {}
 
-void find(DpgInspection& inspection, DpgProblem problem, DpgPart part, std::int64_t found,
+void find(DpgAnalysis& analysis, DpgProblem problem, DpgPart part, std::int64_t found,
           std::int64_t expected) {
-  inspection.findings.push_back(DpgFinding{problem, part, found, expected});
+  analysis.findings.push_back(DpgFinding{problem, part, found, expected});
 }
 
 // What the header says of stream: its part, its start field and its size.
@@ -149,19 +149,19 @@ StreamReport headerReport(const DpgHeader& header, DpgStream stream, std::uint64
 }
 
 // The DPG4 thumbnail: after the 48 bytes and the mark.
-void readThumbnail(DpgInspection& inspection, InputReader& input, unsigned char* buffer,
+void readThumbnail(DpgAnalysis& analysis, InputReader& input, unsigned char* buffer,
                    std::size_t bufferSize) {
   const std::uint64_t got =
       readStream(input, buffer, bufferSize, kThumbnailMarkSize + kThumbnailSize, ignore);
-  inspection.streams.push_back(
-      StreamReport{DpgPart::kThumbnail, 48 + kThumbnailMarkSize, false, 0, kThumbnailSize,
-                   got > kThumbnailMarkSize ? got - kThumbnailMarkSize : 0});
+  analysis.streams.push_back(StreamReport{DpgPart::kThumbnail, 48 + kThumbnailMarkSize, false, 0,
+                                          kThumbnailSize,
+                                          got > kThumbnailMarkSize ? got - kThumbnailMarkSize : 0});
 }
 
 // Reads the streams where the split takes them, scanning each.
-void readStreams(DpgInspection& inspection, InputReader& input, PlatformFile file,
+void readStreams(DpgAnalysis& analysis, InputReader& input, PlatformFile file,
                  unsigned char* buffer, std::size_t bufferSize, GopFault& gopFault) {
-  const DpgHeader& header = inspection.header;
+  const DpgHeader& header = analysis.header;
   const std::vector<StreamSpan> spans = streamLayout(header);
   std::uint64_t tableStart = headerLength(header.variant);
   for (const StreamSpan& span : spans) {
@@ -176,32 +176,32 @@ void readStreams(DpgInspection& inspection, InputReader& input, PlatformFile fil
   advance(*ahead);
   GopOrder order{};
   order.videoSize = header.videoSize > 0 ? static_cast<std::uint64_t>(header.videoSize) : 0;
-  inspection.video = makeMpeg1Scan();
-  inspection.audio = makeMp2Scan();
+  analysis.video = makeMpeg1Scan();
+  analysis.audio = makeMp2Scan();
   bool cut = false;
   for (const StreamSpan& span : spans) {
     StreamReport stream = headerReport(header, span.stream, input.position);
-    if (stream.size < 0) find(inspection, DpgProblem::kNegativeSize, stream.part, stream.size, 0);
+    if (stream.size < 0) find(analysis, DpgProblem::kNegativeSize, stream.part, stream.size, 0);
     if (static_cast<std::uint32_t>(stream.headerStart) != stream.start) {
-      find(inspection, DpgProblem::kStartMismatch, stream.part, stream.headerStart,
+      find(analysis, DpgProblem::kStartMismatch, stream.part, stream.headerStart,
            static_cast<std::int64_t>(stream.start));
     }
     stream.present = readStream(input, buffer, bufferSize, span.length,
                                 [&](const unsigned char* bytes, std::size_t count) {
                                   if (span.stream == DpgStream::kAudio && header.audioCodec == 0) {
-                                    scanMp2(inspection.audio, bytes, count);
+                                    scanMp2(analysis.audio, bytes, count);
                                   } else if (span.stream == DpgStream::kVideo) {
-                                    scanMpeg1(inspection.video, bytes, count, meetStartCode, ahead);
+                                    scanMpeg1(analysis.video, bytes, count, meetStartCode, ahead);
                                   } else if (span.stream == DpgStream::kGopTable) {
                                     takeGopBytes(order, bytes, count);
                                   }
                                 });
     if (!cut && stream.present < span.length) {
       cut = true;
-      find(inspection, DpgProblem::kStreamCutShort, stream.part,
+      find(analysis, DpgProblem::kStreamCutShort, stream.part,
            static_cast<std::int64_t>(stream.present), span.length);
     }
-    inspection.streams.push_back(stream);
+    analysis.streams.push_back(stream);
   }
   if (ahead->pending && !ahead->unseekable)
     noteGopFault(ahead->fault, kGopNotAtHeader, ahead->next - 1);
@@ -211,33 +211,33 @@ void readStreams(DpgInspection& inspection, InputReader& input, PlatformFile fil
   if (header.gopSize > 0 && static_cast<std::size_t>(header.gopSize) % kGopEntrySize != 0) {
     noteGopFault(gopFault, kGopSizeNotWhole, 0);
   }
-  inspection.gopEntries = order.entries;
+  analysis.gopEntries = order.entries;
   std::free(ahead);
 }
 
 // What the streams say against what the header says.
-void checkContents(DpgInspection& inspection, const GopFault& gopFault) {
-  const DpgHeader& header = inspection.header;
-  const Mpeg1Scan& video = inspection.video;
-  const Mp2Scan& audio = inspection.audio;
+void checkContents(DpgAnalysis& analysis, const GopFault& gopFault) {
+  const DpgHeader& header = analysis.header;
+  const Mpeg1Scan& video = analysis.video;
+  const Mp2Scan& audio = analysis.audio;
   if (!video.beginsWithSequenceHeader)
-    find(inspection, DpgProblem::kNoSequenceHeader, DpgPart::kVideo, 0, 0);
+    find(analysis, DpgProblem::kNoSequenceHeader, DpgPart::kVideo, 0, 0);
   if (header.audioCodec != 0) {
-    find(inspection, DpgProblem::kAudioCodecUnknown, DpgPart::kAudio, header.audioCodec, 0);
+    find(analysis, DpgProblem::kAudioCodecUnknown, DpgPart::kAudio, header.audioCodec, 0);
   } else if (!audio.first) {
-    find(inspection, DpgProblem::kNoAudioSync, DpgPart::kAudio, 0, 0);
+    find(analysis, DpgProblem::kNoAudioSync, DpgPart::kAudio, 0, 0);
   } else if (audio.firstFrame.sampleRate != static_cast<std::uint32_t>(header.sampleRate) ||
              audio.otherRates > 0) {
-    find(inspection, DpgProblem::kSampleRateMismatch, DpgPart::kAudio, audio.firstFrame.sampleRate,
+    find(analysis, DpgProblem::kSampleRateMismatch, DpgPart::kAudio, audio.firstFrame.sampleRate,
          header.sampleRate);
   }
   if (video.pictures != static_cast<std::uint32_t>(header.frameCount)) {
-    find(inspection, DpgProblem::kFrameCountMismatch, DpgPart::kVideo,
+    find(analysis, DpgProblem::kFrameCountMismatch, DpgPart::kVideo,
          static_cast<std::int64_t>(video.pictures), static_cast<std::uint32_t>(header.frameCount));
   }
-  inspection.gopSound = hasGopTable(header.variant) && !gopFault.found;
+  analysis.gopSound = hasGopTable(header.variant) && !gopFault.found;
   if (hasGopTable(header.variant) && gopFault.found) {
-    find(inspection, DpgProblem::kGopTableInvalid, DpgPart::kGopTable, gopFault.why,
+    find(analysis, DpgProblem::kGopTableInvalid, DpgPart::kGopTable, gopFault.why,
          static_cast<std::int64_t>(gopFault.entry));
   }
   if (header.audioCodec == 0 && audio.first && header.frameRateRaw > 0) {
@@ -245,44 +245,44 @@ void checkContents(DpgInspection& inspection, const GopFault& gopFault) {
                                                    header.frameRateRaw);
     const auto audioMs = static_cast<std::int64_t>(audio.seconds * 1000.0);
     if (std::llabs(videoMs - audioMs) > 1000) {
-      find(inspection, DpgProblem::kDurationMismatch, DpgPart::kFile, videoMs, audioMs);
+      find(analysis, DpgProblem::kDurationMismatch, DpgPart::kFile, videoMs, audioMs);
     }
   }
 }
 
 }  // namespace
 
-DpgInspection inspectDpg(PlatformFile file, unsigned char* buffer, std::size_t bufferSize) {
-  DpgInspection inspection{};
+DpgAnalysis analyzeDpg(PlatformFile file, unsigned char* buffer, std::size_t bufferSize) {
+  DpgAnalysis analysis{};
   InputReader input = makeInputReader(file);
-  inspection.isDpg = readDpgHeader(input, inspection.header);
+  analysis.isDpg = readDpgHeader(input, analysis.header);
   GopFault gopFault{};
-  if (!inspection.isDpg) {
-    find(inspection, DpgProblem::kNotDpg, DpgPart::kFile, 0, 0);
+  if (!analysis.isDpg) {
+    find(analysis, DpgProblem::kNotDpg, DpgPart::kFile, 0, 0);
   } else {
-    if (inspection.header.variant == DpgVariant::kDpg4) {
-      readThumbnail(inspection, input, buffer, bufferSize);
+    if (analysis.header.variant == DpgVariant::kDpg4) {
+      readThumbnail(analysis, input, buffer, bufferSize);
     }
-    const std::uint32_t length = headerLength(inspection.header.variant);
-    inspection.headerWhole = input.position >= length;
-    if (!inspection.headerWhole) {
-      inspection.streams.clear();
-      find(inspection, DpgProblem::kHeaderCutShort, DpgPart::kHeader,
+    const std::uint32_t length = headerLength(analysis.header.variant);
+    analysis.headerWhole = input.position >= length;
+    if (!analysis.headerWhole) {
+      analysis.streams.clear();
+      find(analysis, DpgProblem::kHeaderCutShort, DpgPart::kHeader,
            static_cast<std::int64_t>(input.position), length);
     } else {
-      readStreams(inspection, input, file, buffer, bufferSize, gopFault);
+      readStreams(analysis, input, file, buffer, bufferSize, gopFault);
     }
   }
   const std::uint64_t trailing = readStream(input, buffer, bufferSize, UINT64_MAX, ignore);
-  if (inspection.isDpg && inspection.headerWhole && trailing > 0) {
-    find(inspection, DpgProblem::kTrailingBytes, DpgPart::kFile,
-         static_cast<std::int64_t>(trailing), 0);
+  if (analysis.isDpg && analysis.headerWhole && trailing > 0) {
+    find(analysis, DpgProblem::kTrailingBytes, DpgPart::kFile, static_cast<std::int64_t>(trailing),
+         0);
   }
-  if (inspection.isDpg && inspection.headerWhole) checkContents(inspection, gopFault);
-  std::stable_sort(inspection.findings.begin(), inspection.findings.end(),
+  if (analysis.isDpg && analysis.headerWhole) checkContents(analysis, gopFault);
+  std::stable_sort(analysis.findings.begin(), analysis.findings.end(),
                    [](const DpgFinding& a, const DpgFinding& b) { return a.problem < b.problem; });
-  inspection.size = input.position;
-  inspection.readFailed = input.failed;
-  inspection.failure = input.failure;
-  return inspection;
+  analysis.size = input.position;
+  analysis.readFailed = input.failed;
+  analysis.failure = input.failure;
+  return analysis;
 }

@@ -49,7 +49,7 @@ struct StreamReport {
   std::uint64_t present;     // the bytes there
 };
 
-struct DpgInspection {
+struct DpgAnalysis {
   std::uint64_t size;  // the file's bytes
   bool isDpg;          // the magic is DPG0 to DPG4
   bool headerWhole;    // the file holds the whole header
@@ -67,4 +67,4 @@ struct DpgInspection {
 // Returns what the file (open for reading, at its start) holds, reading it
 // to its end through buffer (bufferSize bytes, at least 4096), with a second
 // look at the GOP table where the file has positions.
-DpgInspection inspectDpg(PlatformFile file, unsigned char* buffer, std::size_t bufferSize);
+DpgAnalysis analyzeDpg(PlatformFile file, unsigned char* buffer, std::size_t bufferSize);

@@ -1,4 +1,4 @@
-#include "app/inspection_report.h"
+#include "app/analysis_report.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -76,19 +76,19 @@ std::string gopFaultText(const DpgFinding& finding) {
 }
 
 // The fields the header gives: all of them once the file holds its fixed part.
-bool fieldsGiven(const DpgInspection& inspection) {
-  if (!inspection.isDpg) return false;
-  const DpgVariant variant = inspection.header.variant;
+bool fieldsGiven(const DpgAnalysis& analysis) {
+  if (!analysis.isDpg) return false;
+  const DpgVariant variant = analysis.header.variant;
   const std::uint32_t fixed = variant == DpgVariant::kDpg4 ? 48 : headerLength(variant);
-  return inspection.size >= fixed;
+  return analysis.size >= fixed;
 }
 
-bool audioGiven(const DpgInspection& inspection) {
-  return inspection.headerWhole && inspection.header.audioCodec == 0 && inspection.audio.first;
+bool audioGiven(const DpgAnalysis& analysis) {
+  return analysis.headerWhole && analysis.header.audioCodec == 0 && analysis.audio.first;
 }
 
-bool videoGiven(const DpgInspection& inspection) {
-  return inspection.headerWhole && inspection.video.sequenceHeaders > 0;
+bool videoGiven(const DpgAnalysis& analysis) {
+  return analysis.headerWhole && analysis.video.sequenceHeaders > 0;
 }
 
 bool splitsOnlyWithAllVariants(DpgVariant variant) {
@@ -210,12 +210,12 @@ std::string problemText(const DpgFinding& finding) {
   return "the audio codec is " + number(finding.found) + ", not 0 (MP2); the audio is not checked";
 }
 
-std::string infoReport(const std::string& path, const DpgInspection& inspection) {
-  const DpgHeader& header = inspection.header;
+std::string infoReport(const std::string& path, const DpgAnalysis& analysis) {
+  const DpgHeader& header = analysis.header;
   std::string out = terminalText(path) + ": ";
-  out += inspection.isDpg ? header.magic : "not a DPG file";
-  out += ", " + number(static_cast<std::int64_t>(inspection.size)) + " bytes\n";
-  if (fieldsGiven(inspection)) {
+  out += analysis.isDpg ? header.magic : "not a DPG file";
+  out += ", " + number(static_cast<std::int64_t>(analysis.size)) + " bytes\n";
+  if (fieldsGiven(analysis)) {
     out += "  header: " + number(static_cast<std::uint32_t>(header.frameCount)) + " frames at " +
            decimal(header.frameRateRaw / 256.0) + " fps (raw " + number(header.frameRateRaw) +
            "), " + number(header.sampleRate) + " Hz audio, codec " + number(header.audioCodec) +
@@ -226,60 +226,60 @@ std::string infoReport(const std::string& path, const DpgInspection& inspection)
     }
     out += "\n";
   }
-  for (const StreamReport& stream : inspection.streams) {
+  for (const StreamReport& stream : analysis.streams) {
     out += "  " + std::string(partName(stream.part)) + ": at " +
            number(static_cast<std::int64_t>(stream.start));
     if (stream.hasHeaderStart) out += " (header: " + number(stream.headerStart) + ")";
     out += ", " + number(stream.size) + " bytes declared, " +
            number(static_cast<std::int64_t>(stream.present)) + " present\n";
   }
-  if (videoGiven(inspection)) {
-    const Mpeg1Scan& video = inspection.video;
+  if (videoGiven(analysis)) {
+    const Mpeg1Scan& video = analysis.video;
     out += "  video: " + number(video.width) + "x" + number(video.height) + ", " +
            decimal(mpeg1FrameRate(video.frameRateCode)) + " fps, " +
            number(static_cast<std::int64_t>(video.pictures)) + " pictures, " +
            number(static_cast<std::int64_t>(video.sequenceHeaders)) + " sequence headers\n";
   }
-  if (audioGiven(inspection)) {
-    const Mp2Frame& frame = inspection.audio.firstFrame;
+  if (audioGiven(analysis)) {
+    const Mp2Frame& frame = analysis.audio.firstFrame;
     out += "  audio: MPEG-" + std::string(frame.mpeg1 ? "1" : "2") + " layer II, " +
            number(frame.bitRate / 1000) + " kbit/s, " + number(frame.sampleRate) + " Hz, " +
            (frame.channels == 1 ? "mono" : "stereo") + ", " +
-           number(static_cast<std::int64_t>(inspection.audio.frames)) + " frames, " +
-           decimal(inspection.audio.seconds) + " s\n";
+           number(static_cast<std::int64_t>(analysis.audio.frames)) + " frames, " +
+           decimal(analysis.audio.seconds) + " s\n";
   }
-  if (inspection.headerWhole && hasGopTable(header.variant)) {
-    out += "  GOP table: " + number(static_cast<std::int64_t>(inspection.gopEntries)) +
-           " entries, " + (inspection.gopSound ? "sound" : "not sound") + "\n";
+  if (analysis.headerWhole && hasGopTable(header.variant)) {
+    out += "  GOP table: " + number(static_cast<std::int64_t>(analysis.gopEntries)) + " entries, " +
+           (analysis.gopSound ? "sound" : "not sound") + "\n";
   }
-  if (inspection.isDpg && splitsOnlyWithAllVariants(header.variant)) {
+  if (analysis.isDpg && splitsOnlyWithAllVariants(header.variant)) {
     out += "  split: brenix --all-variants splits " + header.magic + " files\n";
   }
-  out += inspection.findings.empty() ? "  problems: none\n" : "  problems:\n";
-  for (const DpgFinding& finding : inspection.findings) {
+  out += analysis.findings.empty() ? "  problems: none\n" : "  problems:\n";
+  for (const DpgFinding& finding : analysis.findings) {
     out += "    " + std::string(problemId(finding.problem)) + ": " + problemText(finding) + "\n";
   }
-  if (audioGiven(inspection) && inspection.video.beginsWithSequenceHeader) {
+  if (audioGiven(analysis) && analysis.video.beginsWithSequenceHeader) {
     out += "  play: " + terminalText(playCommand(path)) + "\n";
   }
   return out;
 }
 
-std::string checkLines(const std::string& path, const DpgInspection& inspection) {
+std::string checkLines(const std::string& path, const DpgAnalysis& analysis) {
   std::string out;
-  for (const DpgFinding& finding : inspection.findings) {
+  for (const DpgFinding& finding : analysis.findings) {
     out += "brenix: " + terminalText(path) + ": " + problemId(finding.problem) + ": " +
            problemText(finding) + "\n";
   }
   return out;
 }
 
-std::string jsonReport(const std::string& path, const DpgInspection& inspection) {
-  const DpgHeader& header = inspection.header;
-  const bool fields = fieldsGiven(inspection);
+std::string jsonReport(const std::string& path, const DpgAnalysis& analysis) {
+  const DpgHeader& header = analysis.header;
+  const bool fields = fieldsGiven(analysis);
   std::string out = "{\"file\": " + jsonString(path);
-  out += ", \"size\": " + number(static_cast<std::int64_t>(inspection.size));
-  out += ", \"variant\": " + jsonNull(inspection.isDpg, "\"" + header.magic + "\"");
+  out += ", \"size\": " + number(static_cast<std::int64_t>(analysis.size));
+  out += ", \"variant\": " + jsonNull(analysis.isDpg, "\"" + header.magic + "\"");
   out += ", \"frames\": " + jsonNull(fields, number(static_cast<std::uint32_t>(header.frameCount)));
   out += ", \"frame_rate\": " + jsonNull(fields, decimal(header.frameRateRaw / 256.0));
   out += ", \"frame_rate_raw\": " + jsonNull(fields, number(header.frameRateRaw));
@@ -288,8 +288,8 @@ std::string jsonReport(const std::string& path, const DpgInspection& inspection)
   out += ", \"pixel_format\": " +
          jsonNull(fields && header.variant != DpgVariant::kDpg0, number(header.pixelFormat));
   out += ", \"streams\": [";
-  for (std::size_t i = 0; i < inspection.streams.size(); ++i) {
-    const StreamReport& stream = inspection.streams[i];
+  for (std::size_t i = 0; i < analysis.streams.size(); ++i) {
+    const StreamReport& stream = analysis.streams[i];
     out += std::string(i == 0 ? "" : ", ") + "{\"name\": \"" + jsonStreamName(stream.part) +
            "\", \"start\": " + number(static_cast<std::int64_t>(stream.start)) +
            ", \"header_start\": " + jsonNull(stream.hasHeaderStart, number(stream.headerStart)) +
@@ -297,30 +297,30 @@ std::string jsonReport(const std::string& path, const DpgInspection& inspection)
            ", \"present\": " + number(static_cast<std::int64_t>(stream.present)) + "}";
   }
   out += "]";
-  const Mpeg1Scan& video = inspection.video;
-  const bool pictures = inspection.headerWhole;
+  const Mpeg1Scan& video = analysis.video;
+  const bool pictures = analysis.headerWhole;
   const double rate = mpeg1FrameRate(video.frameRateCode);
   out +=
-      ", \"video\": {\"width\": " + jsonNull(videoGiven(inspection), number(video.width)) +
-      ", \"height\": " + jsonNull(videoGiven(inspection), number(video.height)) +
-      ", \"frame_rate\": " + jsonNull(videoGiven(inspection) && rate > 0, decimal(rate)) +
+      ", \"video\": {\"width\": " + jsonNull(videoGiven(analysis), number(video.width)) +
+      ", \"height\": " + jsonNull(videoGiven(analysis), number(video.height)) +
+      ", \"frame_rate\": " + jsonNull(videoGiven(analysis) && rate > 0, decimal(rate)) +
       ", \"pictures\": " + jsonNull(pictures, number(static_cast<std::int64_t>(video.pictures))) +
       "}";
-  const bool audio = audioGiven(inspection);
-  const Mp2Frame& frame = inspection.audio.firstFrame;
+  const bool audio = audioGiven(analysis);
+  const Mp2Frame& frame = analysis.audio.firstFrame;
   out += ", \"audio\": {\"layer\": " + jsonNull(audio, "2") +
          ", \"bit_rate\": " + jsonNull(audio, number(frame.bitRate)) +
          ", \"sample_rate\": " + jsonNull(audio, number(frame.sampleRate)) +
          ", \"channels\": " + jsonNull(audio, number(frame.channels)) + ", \"frames\": " +
-         jsonNull(audio, number(static_cast<std::int64_t>(inspection.audio.frames))) +
-         ", \"duration\": " + jsonNull(audio, decimal(inspection.audio.seconds)) + "}";
-  const bool gop = inspection.headerWhole && hasGopTable(header.variant);
+         jsonNull(audio, number(static_cast<std::int64_t>(analysis.audio.frames))) +
+         ", \"duration\": " + jsonNull(audio, decimal(analysis.audio.seconds)) + "}";
+  const bool gop = analysis.headerWhole && hasGopTable(header.variant);
   out += ", \"gop_table\": {\"entries\": " +
-         jsonNull(gop, number(static_cast<std::int64_t>(inspection.gopEntries))) +
-         ", \"sound\": " + jsonNull(gop, inspection.gopSound ? "true" : "false") + "}";
+         jsonNull(gop, number(static_cast<std::int64_t>(analysis.gopEntries))) +
+         ", \"sound\": " + jsonNull(gop, analysis.gopSound ? "true" : "false") + "}";
   out += ", \"problems\": [";
-  for (std::size_t i = 0; i < inspection.findings.size(); ++i) {
-    const DpgFinding& finding = inspection.findings[i];
+  for (std::size_t i = 0; i < analysis.findings.size(); ++i) {
+    const DpgFinding& finding = analysis.findings[i];
     out += std::string(i == 0 ? "" : ", ") + "{\"id\": \"" + problemId(finding.problem) +
            "\", \"text\": " + jsonString(problemText(finding)) + "}";
   }

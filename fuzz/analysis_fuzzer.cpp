@@ -1,4 +1,4 @@
-// The inspection over arbitrary bytes: its JSON must always parse, and it
+// The analysis over arbitrary bytes: its JSON must always parse, and it
 // must never read past the file: the size it reports is the file's, and
 // every stream's bytes lie inside it.
 #include <stdlib.h>
@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/inspection_report.h"
-#include "dpg/inspection.h"
+#include "app/analysis_report.h"
+#include "dpg/analysis.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ bool value(Json& json) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/brenix-inspection-XXXXXX";
+  char pattern[] = "/tmp/brenix-analysis-XXXXXX";
   gPath = std::string(mkdtemp(pattern)) + "/in.dpg";
   return 0;
 }
@@ -118,13 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   const PlatformFile file = platformOpenInput(gPath);
   require(file.handle != kNoFile);
-  const DpgInspection inspection = inspectDpg(file, gBuffer, sizeof gBuffer);
+  const DpgAnalysis analysis = analyzeDpg(file, gBuffer, sizeof gBuffer);
   platformClose(file);
-  require(!inspection.readFailed && inspection.size == size);
-  for (const StreamReport& stream : inspection.streams) {
+  require(!analysis.readFailed && analysis.size == size);
+  for (const StreamReport& stream : analysis.streams) {
     require(stream.start + stream.present <= size);
   }
-  const std::string text = jsonReport(gPath, inspection);
+  const std::string text = jsonReport(gPath, analysis);
   Json json{text, 0};
   require(value(json));
   skipSpace(json);
