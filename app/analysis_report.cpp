@@ -63,11 +63,11 @@ const char* pixelFormatName(std::uint32_t format) {
 std::string gopFaultText(const DpgFinding& finding) {
   const std::string entry = "GOP table entry " + number(finding.expected);
   switch (finding.found) {
-    case 0:
+    case kGopSizeNotWhole:
       return "the GOP table's size is not a multiple of 8";
-    case 1:
+    case kGopOutOfOrder:
       return entry + " is out of order";
-    case 2:
+    case kGopPastVideo:
       return entry + " points at or past the end of the video stream";
     default:
       break;
@@ -78,9 +78,7 @@ std::string gopFaultText(const DpgFinding& finding) {
 // The fields the header gives: all of them once the file holds its fixed part.
 bool fieldsGiven(const DpgAnalysis& analysis) {
   if (!analysis.isDpg) return false;
-  const DpgVariant variant = analysis.header.variant;
-  const std::uint32_t fixed = variant == DpgVariant::kDpg4 ? 48 : headerLength(variant);
-  return analysis.size >= fixed;
+  return analysis.size >= fieldsLength(analysis.header.variant);
 }
 
 bool audioGiven(const DpgAnalysis& analysis) {
@@ -89,10 +87,6 @@ bool audioGiven(const DpgAnalysis& analysis) {
 
 bool videoGiven(const DpgAnalysis& analysis) {
   return analysis.headerWhole && analysis.video.sequenceHeaders > 0;
-}
-
-bool splitsOnlyWithAllVariants(DpgVariant variant) {
-  return variant == DpgVariant::kDpg3 || variant == DpgVariant::kDpg4;
 }
 
 // Text safe inside single quotes for a POSIX shell.
@@ -252,7 +246,7 @@ std::string infoReport(const std::string& path, const DpgAnalysis& analysis) {
     out += "  GOP table: " + number(static_cast<std::int64_t>(analysis.gopEntries)) + " entries, " +
            (analysis.gopSound ? "sound" : "not sound") + "\n";
   }
-  if (analysis.isDpg && splitsOnlyWithAllVariants(header.variant)) {
+  if (analysis.isDpg && isNewerVariant(header.variant)) {
     out += "  split: brenix --all-variants splits " + header.magic + " files\n";
   }
   out += analysis.findings.empty() ? "  problems: none\n" : "  problems:\n";

@@ -134,7 +134,7 @@ void writeOutputs(Run& run, InputReader& input, Copier& copier, const DpgHeader&
 }
 
 bool splits(const SplitOptions& options, DpgVariant variant) {
-  return options.allVariants || (variant != DpgVariant::kDpg3 && variant != DpgVariant::kDpg4);
+  return options.allVariants || !isNewerVariant(variant);
 }
 
 // Readies the output directory and opens it; false, with the message shown,

@@ -11,13 +11,6 @@ namespace {
 constexpr std::size_t kGopEntrySize = 8;
 constexpr std::size_t kLookaheadEntries = 512;
 
-// Why a GOP table is not sound, as a finding's `found`; `expected` is then
-// the index of the first entry at fault.
-constexpr std::int64_t kGopSizeNotWhole = 0;
-constexpr std::int64_t kGopOutOfOrder = 1;
-constexpr std::int64_t kGopPastVideo = 2;
-constexpr std::int64_t kGopNotAtHeader = 3;
-
 std::uint32_t le32(const unsigned char* bytes) {
   return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
          static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -148,13 +141,13 @@ StreamReport headerReport(const DpgHeader& header, DpgStream stream, std::uint64
   return StreamReport{DpgPart::kGopTable, start, true, header.gopStart, header.gopSize, 0};
 }
 
-// The DPG4 thumbnail: after the 48 bytes and the mark.
+// The DPG4 thumbnail: after the fields and the mark.
 void readThumbnail(DpgAnalysis& analysis, InputReader& input, unsigned char* buffer,
                    std::size_t bufferSize) {
   const std::uint64_t got =
       readStream(input, buffer, bufferSize, kThumbnailMarkSize + kThumbnailSize, ignore);
-  analysis.streams.push_back(StreamReport{DpgPart::kThumbnail, 48 + kThumbnailMarkSize, false, 0,
-                                          kThumbnailSize,
+  const std::uint64_t start = fieldsLength(DpgVariant::kDpg4) + kThumbnailMarkSize;
+  analysis.streams.push_back(StreamReport{DpgPart::kThumbnail, start, false, 0, kThumbnailSize,
                                           got > kThumbnailMarkSize ? got - kThumbnailMarkSize : 0});
 }
 
@@ -167,13 +160,12 @@ void readStreams(DpgAnalysis& analysis, InputReader& input, PlatformFile file,
   for (const StreamSpan& span : spans) {
     if (span.stream != DpgStream::kGopTable) tableStart += span.length;
   }
-  auto* ahead = static_cast<GopLookahead*>(std::calloc(1, sizeof(GopLookahead)));
-  if (ahead == nullptr) return;
-  ahead->file = file;
-  ahead->tableStart = tableStart;
-  ahead->entries =
+  GopLookahead ahead{};
+  ahead.file = file;
+  ahead.tableStart = tableStart;
+  ahead.entries =
       header.gopSize > 0 ? static_cast<std::uint64_t>(header.gopSize) / kGopEntrySize : 0;
-  advance(*ahead);
+  advance(ahead);
   GopOrder order{};
   order.videoSize = header.videoSize > 0 ? static_cast<std::uint64_t>(header.videoSize) : 0;
   analysis.video = makeMpeg1Scan();
@@ -191,7 +183,7 @@ void readStreams(DpgAnalysis& analysis, InputReader& input, PlatformFile file,
                                   if (span.stream == DpgStream::kAudio && header.audioCodec == 0) {
                                     scanMp2(analysis.audio, bytes, count);
                                   } else if (span.stream == DpgStream::kVideo) {
-                                    scanMpeg1(analysis.video, bytes, count, meetStartCode, ahead);
+                                    scanMpeg1(analysis.video, bytes, count, meetStartCode, &ahead);
                                   } else if (span.stream == DpgStream::kGopTable) {
                                     takeGopBytes(order, bytes, count);
                                   }
@@ -203,16 +195,16 @@ void readStreams(DpgAnalysis& analysis, InputReader& input, PlatformFile file,
     }
     analysis.streams.push_back(stream);
   }
-  if (ahead->pending && !ahead->unseekable)
-    noteGopFault(ahead->fault, kGopNotAtHeader, ahead->next - 1);
-  if (!ahead->unseekable && ahead->fault.found)
-    noteGopFault(gopFault, ahead->fault.why, ahead->fault.entry);
+  if (ahead.pending && !ahead.unseekable)
+    noteGopFault(ahead.fault, kGopNotAtHeader, ahead.next - 1);
+  if (!ahead.unseekable && ahead.fault.found) {
+    noteGopFault(gopFault, ahead.fault.why, ahead.fault.entry);
+  }
   if (order.fault.found) noteGopFault(gopFault, order.fault.why, order.fault.entry);
   if (header.gopSize > 0 && static_cast<std::size_t>(header.gopSize) % kGopEntrySize != 0) {
     noteGopFault(gopFault, kGopSizeNotWhole, 0);
   }
   analysis.gopEntries = order.entries;
-  std::free(ahead);
 }
 
 // What the streams say against what the header says.

@@ -30,8 +30,15 @@ enum class DpgProblem {
 
 enum class DpgPart { kFile, kHeader, kThumbnail, kAudio, kVideo, kGopTable };
 
+// Why a GOP table is not sound: a gop-table-invalid finding's `found`, its
+// `expected` then the index of the first entry at fault.
+constexpr std::int64_t kGopSizeNotWhole = 0;
+constexpr std::int64_t kGopOutOfOrder = 1;
+constexpr std::int64_t kGopPastVideo = 2;
+constexpr std::int64_t kGopNotAtHeader = 3;
+
 // One problem, with what the file holds against what the header says: bytes,
-// pictures, Hz, milliseconds (duration), a codec or an entry's index,
+// pictures, Hz, milliseconds (duration), a codec or a GOP table fault,
 // whichever the problem is about.
 struct DpgFinding {
   DpgProblem problem;

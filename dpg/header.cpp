@@ -2,8 +2,6 @@
 
 namespace {
 
-constexpr std::uint32_t kDpg4HeaderLength = 48 + kThumbnailMarkSize + kThumbnailSize;
-
 std::string readMagic(InputReader& input) {
   std::string magic;
   bool terminated = false;
@@ -27,19 +25,26 @@ bool variantOf(const std::string& magic, DpgVariant& variant) {
 
 }  // namespace
 
-std::uint32_t headerLength(DpgVariant variant) {
+std::uint32_t fieldsLength(DpgVariant variant) {
   switch (variant) {
     case DpgVariant::kDpg0:
       return 36;
     case DpgVariant::kDpg1:
       return 40;
-    case DpgVariant::kDpg2:
-    case DpgVariant::kDpg3:
+    default:
       break;
-    case DpgVariant::kDpg4:
-      return kDpg4HeaderLength;
   }
   return 48;
+}
+
+std::uint32_t headerLength(DpgVariant variant) {
+  const std::uint32_t thumbnail =
+      variant == DpgVariant::kDpg4 ? kThumbnailMarkSize + kThumbnailSize : 0;
+  return fieldsLength(variant) + thumbnail;
+}
+
+bool isNewerVariant(DpgVariant variant) {
+  return variant == DpgVariant::kDpg3 || variant == DpgVariant::kDpg4;
 }
 
 bool hasGopTable(DpgVariant variant) {

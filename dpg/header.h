@@ -35,9 +35,16 @@ struct DpgHeader {
   std::uint32_t pixelFormat;
 };
 
-// Returns the bytes before the first stream: 36, 40 or 48, and for DPG4 the
-// 48, the mark and the thumbnail.
+// Returns the bytes the header's fields take: 36, 40 or 48.
+std::uint32_t fieldsLength(DpgVariant variant);
+
+// Returns the bytes before the first stream: the fields, and for DPG4 the
+// mark and the thumbnail after them.
 std::uint32_t headerLength(DpgVariant variant);
+
+// Whether variant is one of the newer DPG3 and DPG4, which a split takes only
+// when asked to take every variant.
+bool isNewerVariant(DpgVariant variant);
 
 // Whether variant's header has a GOP table (DPG2 to DPG4).
 bool hasGopTable(DpgVariant variant);

@@ -13,8 +13,7 @@
 
 namespace {
 
-// The in-kernel move: splice from the input into the mover's pipe and from
-// the pipe into the output.
+// The mover's pipe, as large as the system lets it grow.
 constexpr int kPipeSize = 1 << 20;
 // The errors by which splice says it cannot serve these two files, rather
 // than that a read or write failed: EXDEV is among them because some kernels
